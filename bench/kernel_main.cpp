@@ -1,9 +1,8 @@
 // wavrot with a chosen kernel: `wavrot_kernel NAME ARGS...` runs like
 // `wavrot ARGS...` with the kernel NAME (sse2, avx2, avx512 or reference).
 // For benchmarks only; the tool itself has no options.
-#include "fast_kernel.hpp"
+#include "rotation/kernel_choice.hpp"
 #include "run_sequence.hpp"
-#include "sample_path.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +21,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wavrot_kernel: kernel '%s' not available here\n", argv[1]);
     return 2;
   }
-  wavrot::use_frame_kernel(chosen);
   argv[1] = argv[0];
-  return wavrot::run(argc - 1, argv + 1);
+  return wavrot::run(argc - 1, argv + 1, {chosen, {}});
 }

@@ -1,7 +1,8 @@
 // Frames per second of each kernel on data in memory, without file I/O, and
 // how many frames each sent to the reference model.
-#include "fast_kernel.hpp"
-#include "sample_path.hpp"
+#include "rotation/block_rotation.hpp"
+#include "rotation/kernel_choice.hpp"
+#include "rotation/reference_model.hpp"
 
 #include <chrono>
 #include <cmath>

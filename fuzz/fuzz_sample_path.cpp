@@ -13,7 +13,8 @@
 // fuzz/run.sh builds this without the vector math library, so the frame loop
 // runs the reference kernel; with it, the frame check becomes a differential
 // test of the widest vector kernel.
-#include "frame_kernel.hpp"
+#include "rotation/kernel_choice.hpp"
+#include "rotation/reference_model.hpp"
 #include "sample_path.hpp"
 #include "scratch_file.hpp"
 #include "sound_file.hpp"
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wavrot::output_file output;
     check(output.create(out_path, input), "the output is created");
     header_length = wavrot::pass_header(input, output);
-    wavrot::rotate_frames(input, output, phase_step, header_length);
+    wavrot::rotate_frames(input, output, phase_step, header_length, {wavrot::widest_kernel(), {}});
     output.close();
     input.close();
     check(input.failure().empty(), "reading a file that stays as it is never fails");

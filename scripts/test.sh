@@ -13,12 +13,12 @@ bash scripts/install_deps.sh
 jobs=$(nproc)
 
 echo "==> Release build, all tests but the long ones"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWAVROT_REQUIRE_VECTOR_KERNELS=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE long
 
 echo "==> the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAVROT_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAVROT_SANITIZE=ON -DWAVROT_REQUIRE_VECTOR_KERNELS=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 WAVROT_DIFFERENTIAL_FRAMES=200000 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long

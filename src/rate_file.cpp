@@ -1,5 +1,7 @@
 #include "rate_file.hpp"
 
+#include "file_descriptor.hpp"
+
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -348,11 +350,6 @@ double convert_numeric_token(std::string_view item, bool floating_mark) {
 
 namespace {
 
-struct descriptor_closer {
-  int descriptor;
-  ~descriptor_closer() { ::close(descriptor); }
-};
-
 double read_rate_from_descriptor(int descriptor) {
   // Only a regular file counts: a FIFO or a device could block or never end.
   struct stat status {};
@@ -369,10 +366,9 @@ double read_rate_from_descriptor(int descriptor) {
 double read_rate_from(const char* path) {
   if (path == nullptr) return 0.0;
   // O_NONBLOCK: opening a FIFO without a writer must not wait.
-  const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return 0.0;
-  const descriptor_closer closer{descriptor};
-  return read_rate_from_descriptor(descriptor);
+  const file_descriptor descriptor(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!descriptor.is_open()) return 0.0;
+  return read_rate_from_descriptor(descriptor.get());
 }
 
 double read_rate() { return read_rate_from("df.txt"); }

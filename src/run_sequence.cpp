@@ -1,7 +1,7 @@
 #include "run_sequence.hpp"
 
 #include "rate_file.hpp"
-#include "sample_path.hpp"
+#include "rotation/kernel_choice.hpp"
 #include "sound_file.hpp"
 
 #include <cstdio>
@@ -34,7 +34,9 @@ std::string first_failure(const input_file& input, const output_file& output, bo
 
 } // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv) { return run(argc, argv, frame_loop_settings{widest_kernel(), {}}); }
+
+int run(int argc, char** argv, const frame_loop_settings& settings) {
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   const std::string input_path = join_arguments(arguments);
@@ -51,7 +53,7 @@ int run(int argc, char** argv) {
 
   if (input.is_open() && output.is_open()) {
     const std::size_t header_length = pass_header(input, output);
-    rotate_frames(input, output, phase_step, header_length);
+    rotate_frames(input, output, phase_step, header_length, settings);
   }
   output.close();
   input.close();

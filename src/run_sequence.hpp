@@ -1,6 +1,8 @@
 #pragma once
 // The tool's control flow: paths from the command line, the rate, the two
 // sound files, the sample path, and the exit status.
+#include "sample_path.hpp"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +18,9 @@ std::string join_arguments(std::span<const std::string_view> arguments);
 std::string derive_output_path(std::string_view input_path);
 
 // Runs the tool once; returns the exit status (0 on full success, else 1
-// after one line on standard error).
+// after one line on standard error). The frames go through the widest kernel
+// this processor runs, or as `settings` say.
 int run(int argc, char** argv);
+int run(int argc, char** argv, const frame_loop_settings& settings);
 
 } // namespace wavrot

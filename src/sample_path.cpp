@@ -1,7 +1,6 @@
 #include "sample_path.hpp"
 
-#include "fast_kernel.hpp"
-#include "frame_kernel.hpp"
+#include "rotation/block_rotation.hpp"
 #include "sound_file.hpp"
 
 #include <algorithm>
@@ -9,12 +8,6 @@
 #include <vector>
 
 namespace wavrot {
-
-double compute_phase_step(double rate) {
-  const long double product = static_cast<long double>(rate) * static_cast<long double>(two_pi);
-  const long double quotient = product / 125.0L;
-  return static_cast<double>(quotient);
-}
 
 std::size_t header_length_of(const unsigned char* window, std::size_t length) {
   const std::string_view bytes(reinterpret_cast<const char*>(window), length);
@@ -42,8 +35,6 @@ std::size_t pass_header(input_file& input, output_file& output) {
 
 namespace {
 
-const vector_kernel* frame_kernel_in_use = widest_kernel();
-
 // 128 KiB a read and a write: measured a little faster than larger blocks,
 // and both buffers stay in the second-level cache.
 constexpr std::size_t block_frames = 16 * 1024;
@@ -61,20 +52,17 @@ void read_block(input_file& input, float* samples, std::size_t n) {
 
 } // namespace
 
-void use_frame_kernel(const vector_kernel* kernel) { frame_kernel_in_use = kernel; }
-
-void (*frame_count_fixed_hook)() = nullptr;
-
-void rotate_frames(input_file& input, output_file& output, double phase_step, std::size_t header_length) {
+void rotate_frames(input_file& input, output_file& output, double phase_step, std::size_t header_length,
+                   const frame_loop_settings& settings) {
   std::uint64_t remaining = count_frames(input.length(), header_length);
-  if (frame_count_fixed_hook) frame_count_fixed_hook();
+  if (settings.frame_count_fixed) settings.frame_count_fixed();
   std::vector<float> samples(2 * block_frames);
   std::vector<float> rotated(2 * block_frames);
   double phase = +0.0;
   while (remaining > 0) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block_frames));
     read_block(input, samples.data(), n);
-    rotate_block(frame_kernel_in_use, samples.data(), rotated.data(), n, phase, phase_step);
+    rotate_block(settings.kernel, samples.data(), rotated.data(), n, phase, phase_step);
     if (!output.write(rotated.data(), n * frame_bytes)) return;
     remaining -= n;
   }

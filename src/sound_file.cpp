@@ -9,8 +9,6 @@
 namespace wavrot {
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
-
 // Opening without O_NONBLOCK would wait forever on a pipe with no writer (or
 // reader); the flag is dropped again once the file is known.
 void clear_nonblock(int fd) {
@@ -20,7 +18,13 @@ void clear_nonblock(int fd) {
 
 } // namespace
 
-input_file::~input_file() { close(); }
+void sound_file::fail(const std::string& what, int error) {
+  fail_with(what + " '" + path_ + "': " + std::strerror(error));
+}
+
+void sound_file::fail_with(const std::string& message) {
+  if (failure_.empty()) failure_ = message;
+}
 
 bool input_file::open(const std::string& path) {
   path_ = path;
@@ -28,24 +32,18 @@ bool input_file::open(const std::string& path) {
     fail("cannot open input", ENOENT);
     return false;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    fail("cannot open input", errno);
-    return false;
-  }
+  file_descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (!fd.is_open() || ::fstat(fd.get(), &info) != 0) {
     fail("cannot open input", errno);
-    ::close(fd);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    failure_ = "cannot open input '" + path_ + "': not a regular file";
-    ::close(fd);
+    fail_with("cannot open input '" + path_ + "': not a regular file");
     return false;
   }
-  clear_nonblock(fd);
-  fd_ = fd;
+  clear_nonblock(fd.get());
+  fd_ = std::move(fd);
   return true;
 }
 
@@ -53,7 +51,7 @@ std::size_t input_file::read(void* buffer, std::size_t n) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
-    ssize_t got = ::read(fd_, bytes + done, n - done);
+    ssize_t got = ::read(fd_.get(), bytes + done, n - done);
     if (got > 0) {
       done += static_cast<std::size_t>(got);
     } else if (got == 0) {
@@ -67,61 +65,39 @@ std::size_t input_file::read(void* buffer, std::size_t n) {
 }
 
 void input_file::rewind() {
-  if (::lseek(fd_, 0, SEEK_SET) < 0) fail("cannot read input", errno);
+  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) fail("cannot read input", errno);
 }
 
 std::uint64_t input_file::length() {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || info.st_size < 0) return 0;
+  if (::fstat(fd_.get(), &info) != 0 || info.st_size < 0) return 0;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-void input_file::note_short_read() {
-  if (failure_.empty()) failure_ = "cannot read input '" + path_ + "': the file ended early";
-}
-
-void input_file::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-void input_file::fail(const std::string& what, int error) {
-  if (failure_.empty()) failure_ = what + " '" + path_ + "': " + reason(error);
-}
-
-output_file::~output_file() {
-  if (fd_ >= 0) ::close(fd_);
-}
+void input_file::note_short_read() { fail_with("cannot read input '" + path_ + "': the file ended early"); }
 
 bool output_file::create(const std::string& path, const input_file& input) {
   path_ = path;
   // Open without truncating first: if this is the input under another name,
   // it must be left as it is.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    fail("cannot create output", errno);
-    return false;
-  }
+  file_descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
   struct stat out_info {};
-  if (::fstat(fd, &out_info) != 0) {
+  if (!fd.is_open() || ::fstat(fd.get(), &out_info) != 0) {
     fail("cannot create output", errno);
-    ::close(fd);
     return false;
   }
   struct stat in_info {};
-  if (input.is_open() && ::fstat(input.descriptor(), &in_info) == 0 &&
-      in_info.st_dev == out_info.st_dev && in_info.st_ino == out_info.st_ino) {
-    failure_ = "output '" + path_ + "' is the input file itself; nothing written";
-    ::close(fd);
+  if (input.is_open() && ::fstat(input.descriptor(), &in_info) == 0 && in_info.st_dev == out_info.st_dev &&
+      in_info.st_ino == out_info.st_ino) {
+    fail_with("output '" + path_ + "' is the input file itself; nothing written");
     return false;
   }
-  if (S_ISREG(out_info.st_mode) && ::ftruncate(fd, 0) != 0) {
+  if (S_ISREG(out_info.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
     fail("cannot create output", errno);
-    ::close(fd);
     return false;
   }
-  clear_nonblock(fd);
-  fd_ = fd;
+  clear_nonblock(fd.get());
+  fd_ = std::move(fd);
   return true;
 }
 
@@ -130,7 +106,7 @@ bool output_file::write(const void* buffer, std::size_t n) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < n) {
-    ssize_t put = ::write(fd_, bytes + done, n - done);
+    ssize_t put = ::write(fd_.get(), bytes + done, n - done);
     if (put > 0) {
       done += static_cast<std::size_t>(put);
     } else if (put < 0 && errno == EINTR) {
@@ -144,13 +120,7 @@ bool output_file::write(const void* buffer, std::size_t n) {
 }
 
 void output_file::close() {
-  if (fd_ < 0) return;
-  if (::close(fd_) != 0) fail("cannot write output", errno);
-  fd_ = -1;
-}
-
-void output_file::fail(const std::string& what, int error) {
-  if (failure_.empty()) failure_ = what + " '" + path_ + "': " + reason(error);
+  if (fd_.close() != 0) fail("cannot write output", errno);
 }
 
 } // namespace wavrot

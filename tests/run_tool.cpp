@@ -1,5 +1,7 @@
 #include "run_tool.hpp"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -97,4 +99,16 @@ tool_result run_tool(const std::filesystem::path& working_directory, const std::
   const int status = wait_for(child, limited, deadline, result.timed_out);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+void expect_success(const tool_result& result) {
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+void expect_failure(const tool_result& result, const std::string& message) {
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "wavrot: " + message + "\n");
 }

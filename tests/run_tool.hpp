@@ -32,3 +32,8 @@ inline run_options within(std::chrono::milliseconds time_limit) {
 
 tool_result run_tool(const std::filesystem::path& working_directory, const std::vector<std::string>& arguments,
                      const run_options& options = {});
+
+// The tool printed nothing and ended with status 0.
+void expect_success(const tool_result& result);
+// The tool ended with status 1 after the one line "wavrot: MESSAGE".
+void expect_failure(const tool_result& result, const std::string& message);

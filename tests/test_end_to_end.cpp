@@ -24,38 +24,9 @@ using wavrot_test::same_bytes;
 // What the tool makes of a recording with a 44-byte header.
 std::string expected_output(const std::string& input, double rate) { return wavrot_test::rotated(input, 44, rate); }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public wavrot_test::scratch_test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("wavrot_e2e_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& content) {
-    std::ofstream(dir_ / name, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  bool exists(const std::string& name) { return fs::exists(fs::symlink_status(dir_ / name)); }
-  tool_result run(const std::vector<std::string>& arguments) { return run_tool(dir_, arguments); }
-
-  void expect_success(const tool_result& r) {
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-  }
-  void expect_failure(const tool_result& r, const std::string& message) {
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "wavrot: " + message + "\n");
-  }
-
-  fs::path dir_;
+  tool_result run(const std::vector<std::string>& arguments) { return run_tool(dir_.path(), arguments); }
 };
 
 TEST_F(EndToEnd, RotatesRecordingExactlyAndSilently) {

@@ -6,6 +6,7 @@
 // alone, and whatever output could be written is exact.
 #include "run_sequence.hpp"
 #include "run_tool.hpp"
+#include "rotation/kernel_choice.hpp"
 #include "sample_path.hpp"
 #include "test_support.hpp"
 
@@ -35,7 +36,7 @@ using namespace wavrot_test;
 // Far more than any run here needs; a tool still running then is stuck.
 constexpr std::chrono::seconds patience{30};
 
-class Faults : public ::testing::Test {
+class Faults : public scratch_test {
  protected:
   tool_result run(const std::vector<std::string>& arguments, run_options options = {}) {
     options.time_limit = patience;
@@ -43,15 +44,6 @@ class Faults : public ::testing::Test {
     EXPECT_FALSE(result.timed_out) << "the tool was still running after " << patience.count() << " s";
     return result;
   }
-  static void expect_failure(const tool_result& result, const std::string& message) {
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "wavrot: " + message + "\n");
-  }
-  void write(const std::string& name, const std::string& content) { write_file(dir_ / name, content); }
-  std::string read(const std::string& name) { return read_file(dir_ / name); }
-
-  scratch_directory dir_;
 };
 
 // A recording longer than one block of the frame loop.
@@ -362,7 +354,8 @@ struct run_in_process_result {
 };
 
 // Runs the tool's entry point in `dir` with standard error caught in a file.
-run_in_process_result run_in_process(const fs::path& dir, const std::string& argument) {
+run_in_process_result run_in_process(const fs::path& dir, const std::string& argument,
+                                     std::function<void()> frame_count_fixed) {
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
   std::fflush(stderr);
@@ -373,7 +366,7 @@ run_in_process_result run_in_process(const fs::path& dir, const std::string& arg
 
   std::string program = "wavrot", path = argument;
   char* argv[] = {program.data(), path.data(), nullptr};
-  const int status = wavrot::run(2, argv);
+  const int status = wavrot::run(2, argv, {wavrot::widest_kernel(), std::move(frame_count_fixed)});
 
   std::fflush(stderr);
   ::dup2(saved_stderr, 2);
@@ -417,9 +410,7 @@ TEST_F(Faults, InputChangedWhileRunning) {
     write("rec.wav", original);
     resized_input = dir_ / "rec.wav";
     resized_length = c.length;
-    wavrot::frame_count_fixed_hook = resize_input;
-    const run_in_process_result result = run_in_process(dir_.path(), "rec.wav");
-    wavrot::frame_count_fixed_hook = nullptr;
+    const run_in_process_result result = run_in_process(dir_.path(), "rec.wav", resize_input);
 
     if (c.length >= frames_end) {
       EXPECT_EQ(result.status, 0);

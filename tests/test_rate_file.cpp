@@ -1,4 +1,5 @@
 #include "rate_file.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -391,39 +392,20 @@ TEST(ByteSource, DeliversBytesUntilTheEndMarker) {
 
 // --- real files
 
-class RateFileOnDisk : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rate_file_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
-  std::string path_of(const std::string& name) const { return (directory_ / name).string(); }
-
-  std::string write_file(const std::string& name, const std::string& content) const {
-    const std::string path = path_of(name);
-    std::ofstream file(path, std::ios::binary);
-    file << content;
-    return path;
-  }
-
-  std::filesystem::path directory_;
-};
+class RateFileOnDisk : public wavrot_test::scratch_test {};
 
 TEST_F(RateFileOnDisk, EveryContentReadsAsInMemory) {
   const std::string path = path_of("df.txt");
   for (const rate_case& c : rate_cases()) {
-    write_file("df.txt", c.content);
+    write("df.txt", c.content);
     expect_same_double(read_rate_from(path.c_str()), c.rate, "file holding " + printable(c.content));
   }
 }
 
 TEST_F(RateFileOnDisk, ReadRateReadsDfTxtInTheWorkingDirectory) {
-  write_file("df.txt", "0.5\n7");
+  write("df.txt", "0.5\n7");
   const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(directory_);
+  std::filesystem::current_path(dir_.path());
   const double rate = wavrot::read_rate();
   std::filesystem::current_path(previous);
   expect_same_double(rate, 0.5, "df.txt holding 0.5");
@@ -456,19 +438,22 @@ TEST_F(RateFileOnDisk, FifoWithoutWriterGivesZeroWithoutWaiting) {
 TEST_F(RateFileOnDisk, LongRunOfLeadingBlanks) {
   std::string blanks;
   for (int i = 0; i < (1 << 21) + 2047; ++i) blanks += " \t";
-  const std::string path = write_file("df.txt", blanks + "-2.5e1,3");
+  write("df.txt", blanks + "-2.5e1,3");
+  const std::string path = path_of("df.txt");
   expect_same_double(read_rate_from(path.c_str()), -25.0, "4 MiB of blanks, then -2.5e1");
 }
 
 TEST_F(RateFileOnDisk, EndMarkerBeyondTheFirstChunk) {
-  const std::string path = write_file("df.txt", std::string(10000, ' ') + "0x1\x1A.");
+  write("df.txt", std::string(10000, ' ') + "0x1\x1A.");
+  const std::string path = path_of("df.txt");
   expect_same_double(read_rate_from(path.c_str()), 0.0, "blanks, then 0x1, 0x1A and a point");
 }
 
 TEST_F(RateFileOnDisk, FileBytesMatchTheContentAcrossChunks) {
   std::string content;
   for (int i = 0; i < 10000; ++i) content += static_cast<char>(i % 26 == 25 ? 0xFF : 'A' + i % 26);
-  const std::string path = write_file("bytes", content + "\x1A" "tail");
+  write("bytes", content + "\x1A" "tail");
+  const std::string path = path_of("bytes");
   const int descriptor = ::open(path.c_str(), O_RDONLY);
   ASSERT_GE(descriptor, 0);
   byte_source source(descriptor);
@@ -481,7 +466,8 @@ TEST_F(RateFileOnDisk, FileBytesMatchTheContentAcrossChunks) {
 }
 
 TEST_F(RateFileOnDisk, ClosesTheFileOnEveryPath) {
-  const std::string regular = write_file("df.txt", "1.5");
+  write("df.txt", "1.5");
+  const std::string regular = path_of("df.txt");
   const std::string directory = path_of("dir");
   std::filesystem::create_directory(directory);
   const std::string fifo = path_of("fifo");

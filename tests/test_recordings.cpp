@@ -166,7 +166,7 @@ struct recording_case {
   std::vector<chunk> (*layout)(std::vector<chunk>);
 };
 
-class Recordings : public ::testing::Test {
+class Recordings : public scratch_test {
  protected:
   void SetUp() override {
     sox_ = find_program("sox");
@@ -185,7 +185,6 @@ class Recordings : public ::testing::Test {
   }
 
   std::optional<std::string> sox_;
-  scratch_directory dir_;
 };
 
 TEST_F(Recordings, HeaderKeptValidFileAndToneShifted) {

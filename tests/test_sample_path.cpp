@@ -1,6 +1,8 @@
-#include "frame_kernel.hpp"
+#include "rotation/kernel_choice.hpp"
+#include "rotation/reference_model.hpp"
 #include "sample_path.hpp"
 #include "sound_file.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +142,8 @@ TEST(FrameRotation, LargestFloatsOverflowLikeTheModel) {
   // (max, max) turned by a small angle: the sum exceeds the single range.
   const float big = std::numeric_limits<float>::max();
   const auto out = rotate(1.0, {big, big});
-  EXPECT_TRUE(std::isfinite(out[0]));
-  EXPECT_NEAR(out[0] / big, 0.94849265f, 1e-6f);
+  // max·(c − s), one bit below max·0.94849265 (0x3F72D06A) by its own rounding.
+  EXPECT_EQ(bits(out[0]), 0x7F72D069u);
   EXPECT_EQ(out[1], inf);
 }
 
@@ -189,33 +191,22 @@ TEST(FrameCount, CompleteFramesOnly) {
 }
 
 // Runs the header pass and the frame loop on a file and returns the output.
-class SamplePathFiles : public ::testing::Test {
+class SamplePathFiles : public wavrot_test::scratch_test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("wavrot_sample_path_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string process(const std::string& content, double rate, std::size_t* header_length = nullptr) {
-    const auto in_path = dir_ / "in.wav";
-    const auto out_path = dir_ / "out.wav";
-    std::ofstream(in_path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+    write("in.wav", content);
     input_file input;
-    EXPECT_TRUE(input.open(in_path.string()));
+    EXPECT_TRUE(input.open(path_of("in.wav")));
     output_file output;
-    EXPECT_TRUE(output.create(out_path.string(), input));
+    EXPECT_TRUE(output.create(path_of("out.wav"), input));
     const std::size_t length = pass_header(input, output);
     if (header_length) *header_length = length;
-    rotate_frames(input, output, compute_phase_step(rate), length);
+    rotate_frames(input, output, compute_phase_step(rate), length, {widest_kernel(), {}});
     output.close();
     EXPECT_EQ(output.failure(), "");
     EXPECT_EQ(input.failure(), "");
-    std::ifstream in(out_path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return read("out.wav");
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SamplePathFiles, ShortInputsAreCopiedWhole) {

@@ -1,7 +1,6 @@
 #include "test_support.hpp"
 
-#include "frame_kernel.hpp"
-#include "sample_path.hpp"
+#include "rotation/reference_model.hpp"
 
 #include <cstdlib>
 #include <cstring>

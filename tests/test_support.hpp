@@ -33,6 +33,18 @@ class scratch_directory {
 void write_file(const fs::path& path, std::string_view content);
 std::string read_file(const fs::path& path);
 
+// A test that works in a scratch directory of its own.
+class scratch_test : public ::testing::Test {
+ protected:
+  void write(const std::string& name, std::string_view content) const { write_file(dir_ / name, content); }
+  std::string read(const std::string& name) const { return read_file(dir_ / name); }
+  std::string path_of(const std::string& name) const { return (dir_ / name).string(); }
+  // Whether anything, a dangling link included, stands at that name.
+  bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
+
+  scratch_directory dir_;
+};
+
 // A canonical 44-byte header of a stereo 32-bit float WAVE file.
 std::string wave_header(std::uint32_t data_bytes, std::uint32_t frames_per_second = 48000);
 std::string sample_bytes(const std::vector<float>& samples);

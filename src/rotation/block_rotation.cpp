@@ -1,43 +1,13 @@
-#include "fast_kernel.hpp"
+#include "block_rotation.hpp"
 
-#include "frame_kernel.hpp"
 #include "phase_run.hpp"
+#include "reference_model.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace wavrot {
-
-#ifdef WAVROT_HAVE_SLEEF
-#define WAVROT_KERNEL(isa)                                                                                   \
-  void rotate_frames_##isa(const float* in, float* out, const double* phases, std::size_t n,               \
-                           rotation_stats& stats);                                                         \
-  void rotate_run_##isa(const float* in, float* out, double phase, double increment, std::size_t n,         \
-                        double w_cos, double w_sin, rotation_stats& stats);
-WAVROT_KERNEL(sse2)
-WAVROT_KERNEL(avx2)
-WAVROT_KERNEL(avx512)
-#undef WAVROT_KERNEL
-#endif
-
-std::vector<vector_kernel> supported_kernels() {
-  std::vector<vector_kernel> kernels;
-#ifdef WAVROT_HAVE_SLEEF
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) kernels.push_back({"avx512", 8, rotate_frames_avx512, rotate_run_avx512});
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-    kernels.push_back({"avx2", 4, rotate_frames_avx2, rotate_run_avx2});
-  }
-  kernels.push_back({"sse2", 2, rotate_frames_sse2, rotate_run_sse2});
-#endif
-  return kernels;
-}
-
-const vector_kernel* widest_kernel() {
-  static const std::vector<vector_kernel> kernels = supported_kernels();
-  return kernels.empty() ? nullptr : &kernels.front();
-}
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The fast paths against the reference model, bit for bit: closed-form phase
 // runs against the running sum, and every vector kernel this processor runs
 // against the per-frame model on random, special and adversarial inputs.
-#include "fast_kernel.hpp"
-#include "frame_kernel.hpp"
-#include "phase_run.hpp"
-#include "sample_path.hpp"
+#include "rotation/block_rotation.hpp"
+#include "rotation/kernel_choice.hpp"
+#include "rotation/phase_run.hpp"
+#include "rotation/reference_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,14 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// The same phase to the bit; any NaN counts as the same as any other.
+::testing::AssertionResult same_phase(double actual, double expected) {
+  if (bits(actual) == bits(expected) || (std::isnan(actual) && std::isnan(expected))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << std::hexfloat << "phase " << actual << ", expected " << expected;
+}
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // Rates that stall, crawl, cross many binades, or overflow.
@@ -279,7 +287,7 @@ TEST(BlockRotation, EqualsReferenceForEveryRateAndWidth) {
         piece = std::min(piece, frames - done);
         rotate_block(kernel, input.data() + 2 * done, actual.data() + 2 * done, piece, phase, step);
       }
-      EXPECT_EQ(bits(phase) == bits(expected_phase) || (std::isnan(phase) && std::isnan(expected_phase)), true);
+      EXPECT_TRUE(same_phase(phase, expected_phase)) << "rate " << rate;
       std::size_t mismatches = 0;
       for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
       EXPECT_EQ(mismatches, 0u) << "rate " << rate << ", kernel " << (kernel ? kernel->name : "reference");

@@ -1,6 +1,6 @@
 #include "phase_run.hpp"
 
-#include "frame_kernel.hpp"
+#include "reference_model.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
-// The numeric model of one frame, written out rounding by rounding. This is
-// the reference every faster kernel must match bit for bit.
+// The numeric model, written out rounding by rounding: the phase step, the
+// running phase and the rotation of one frame. This is the reference every
+// faster kernel must match bit for bit.
 #include <bit>
 #include <cstddef>
 #include <limits>
@@ -12,6 +13,11 @@ static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<doubl
 static_assert(std::endian::native == std::endian::little, "samples are stored little-endian");
 
 namespace wavrot {
+
+inline constexpr double two_pi = 6.283185307179586; // bit pattern 401921FB54442D18
+
+// 2π·rate/125: product and quotient rounded to extended, the result to double.
+double compute_phase_step(double rate);
 
 // phase + phase_step: the exact sum rounded to extended, that rounded to double.
 inline double advance_phase(double phase, double phase_step) {

@@ -2,9 +2,9 @@
 // The vector kernel for frames with given phases: sine and cosine from the
 // vector library, rotation in double, and the reference model for every lane
 // in doubt.
-#include "fast_kernel.hpp"
-#include "frame_kernel.hpp"
-#include "simd_lanes.hpp"
+#include "rotation/kernel_interface.hpp"
+#include "rotation/reference_model.hpp"
+#include "lanes.hpp"
 
 #include <algorithm>
 #include <cstring>

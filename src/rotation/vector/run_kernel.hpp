@@ -14,7 +14,7 @@
 // A piece of at most 512/W ≤ 256 steps therefore stays within 2^-43 of the
 // true values; the test below allows 2^-42, and twice that in units of the
 // last place in case the true value lies across a power of two.
-#include "simd_kernel.hpp"
+#include "phase_kernel.hpp"
 
 // Internal linkage throughout: each instruction set's copy stays in its own
 // object file, so none can stand in for another at link time.

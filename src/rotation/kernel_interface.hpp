@@ -1,9 +1,9 @@
 #pragma once
-// Block rotation with the widest vector kernel this processor runs, equal to
-// the reference model on every frame.
+// What the block driver and the vector kernels of every instruction set
+// share: the kernel's entry points, its counters, and the phase range in
+// which the vector library's bound is relied on.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace wavrot {
 
@@ -29,16 +29,5 @@ struct vector_kernel {
   void (*rotate_run)(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,
                      double w_sin, rotation_stats& stats);
 };
-
-// The kernels this build has and this processor runs, widest first. Empty
-// when the build has no vector math library.
-std::vector<vector_kernel> supported_kernels();
-const vector_kernel* widest_kernel();
-
-// Rotates `frames` interleaved (a, b) pairs from `in` to `out` (separate
-// buffers) exactly as rotate_block_reference does; `kernel` null means the
-// reference itself.
-void rotate_block(const vector_kernel* kernel, const float* in, float* out, std::size_t frames, double& phase,
-                  double phase_step, rotation_stats* stats = nullptr);
 
 } // namespace wavrot

@@ -1,6 +1,6 @@
 #pragma once
 // Vector lanes for the kernels, written once over GCC vector types and
-// compiled once per instruction set (see kernel_*.cpp), and the cheap tests
+// compiled once per instruction set (see isa_kernel.cpp), and the cheap tests
 // of whether rounding a lane's double result to single is certain. A lane in
 // doubt goes a slower, exact way.
 //
@@ -16,7 +16,7 @@
 //    the double lands exactly on one.
 // Singles that would come out subnormal are sent to the reference as well,
 // and so are NaNs, whose payload the two paths may carry differently.
-#include "fast_kernel.hpp"
+#include "rotation/kernel_interface.hpp"
 
 #include <bit>
 #include <cstddef>

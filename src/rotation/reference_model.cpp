@@ -1,8 +1,14 @@
-#include "frame_kernel.hpp"
+#include "reference_model.hpp"
 
 #include <cmath>
 
 namespace wavrot {
+
+double compute_phase_step(double rate) {
+  const long double product = static_cast<long double>(rate) * static_cast<long double>(two_pi);
+  const long double quotient = product / 125.0L;
+  return static_cast<double>(quotient);
+}
 
 __attribute__((noinline)) float cosine_single(double phase) {
   return static_cast<float>(std::cos(static_cast<long double>(phase)));

@@ -1,0 +1,59 @@
+#include "kernel_choice.hpp"
+
+#include <cstring>
+
+// vector_kernels.inc is written by CMake from its table of instruction sets:
+// one line WAVROT_KERNEL(name, width, level) a set, widest first.
+#define WAVROT_KERNEL(name, width, level)                                                                       \
+  namespace wavrot::name {                                                                                      \
+  void rotate_frames(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
+  void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,     \
+                  double w_sin, rotation_stats& stats);                                                         \
+  }
+#include "vector_kernels.inc"
+#undef WAVROT_KERNEL
+
+namespace wavrot {
+namespace {
+
+// Whether the processor (and the system, for the wider registers) runs code
+// built for an x86-64 micro-architecture level. GCC checks a level as one;
+// clang's check knows no levels, so there every extension of the level that
+// it can name is checked.
+#ifdef __clang__
+[[maybe_unused]] bool runs_level(const char* level) {
+  if (std::strcmp(level, "x86-64") == 0) return true;
+  const bool v3 = __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+                  __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                  __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2");
+  if (std::strcmp(level, "x86-64-v3") == 0) return v3;
+  if (std::strcmp(level, "x86-64-v4") == 0) {
+    return v3 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl");
+  }
+  return false;
+}
+#define WAVROT_RUNS_LEVEL(level) runs_level(level)
+#else
+#define WAVROT_RUNS_LEVEL(level) __builtin_cpu_supports(level)
+#endif
+
+} // namespace
+
+std::vector<vector_kernel> supported_kernels() {
+  std::vector<vector_kernel> kernels;
+  __builtin_cpu_init();
+#define WAVROT_KERNEL(name, width, level)                                                                       \
+  if (WAVROT_RUNS_LEVEL(level)) kernels.push_back({#name, width, name::rotate_frames, name::rotate_run});
+#include "vector_kernels.inc"
+#undef WAVROT_KERNEL
+  return kernels;
+}
+
+const vector_kernel* widest_kernel() {
+  static const std::vector<vector_kernel> kernels = supported_kernels();
+  return kernels.empty() ? nullptr : &kernels.front();
+}
+
+} // namespace wavrot

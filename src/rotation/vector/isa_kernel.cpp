@@ -1,0 +1,42 @@
+// The vector kernel of one instruction set. This one source is compiled once
+// per set in CMake's table, which defines
+//   WAVROT_ISA          the set's name, also the namespace of its entry points;
+//   WAVROT_ISA_WIDTH    frames per vector;
+//   WAVROT_SLEEF_SINCOS SLEEF's 3.5-ulp sincos for that width;
+// and compiles it with the set's flags. It is only called on a processor that
+// runs the set.
+#include "run_kernel.hpp"
+
+#include <immintrin.h>
+#include <sleef.h>
+
+namespace wavrot::WAVROT_ISA {
+namespace {
+
+constexpr int width = WAVROT_ISA_WIDTH;
+using vd = simd::lanes<width>::vd;
+
+// The library's own vector type for `width` doubles.
+template <typename Result, typename Argument>
+Argument argument_of(Result (*)(Argument));
+using library_vd = decltype(argument_of(&WAVROT_SLEEF_SINCOS));
+static_assert(sizeof(library_vd) == sizeof(vd));
+
+// {sin, cos} of each phase, within 3.5 ulp.
+const auto sincos = [](vd phase) {
+  const auto r = WAVROT_SLEEF_SINCOS((library_vd)phase);
+  return std::pair<vd, vd>{(vd)r.x, (vd)r.y};
+};
+
+} // namespace
+
+void rotate_frames(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats) {
+  simd::rotate_frames_vector<width>(in, out, phases, n, sincos, stats);
+}
+
+void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,
+                double w_sin, rotation_stats& stats) {
+  simd::rotate_run_vector<width>(in, out, phase, increment, n, w_cos, w_sin, sincos, stats);
+}
+
+} // namespace wavrot::WAVROT_ISA
