@@ -46,9 +46,17 @@ void measure(const char* name, const wavrot::vector_kernel* kernel, double rate,
 
 } // namespace
 
+// kernel_speed [FRAMES [RATE...]]: every kernel at each rate (by default the
+// rates of the README's table), FRAMES frames each (32 Mi by default).
 int main(int argc, char** argv) {
   const std::size_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : (std::size_t{32} << 20);
-  for (double rate : {1.0, 0.7, 31250.5, 0.0, 62.5, 1e-30, 1e12}) {
+  std::vector<double> rates;
+  for (int i = 2; i < argc; ++i) rates.push_back(std::strtod(argv[i], nullptr));
+  if (rates.empty()) {
+    rates = {1.0, 0.7, 31250.5, 62.5, 3e7, 0.0, 1e-30, 1e-300, 4.9e-324, 1e12, 1e15, 1.7976931348623157e308,
+             INFINITY, NAN};
+  }
+  for (double rate : rates) {
     for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, rate, frames);
     measure("reference", nullptr, rate, frames / 64);
   }

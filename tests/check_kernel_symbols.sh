@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Each instruction set's kernel object may export its two entry points, in the
+# Each instruction set's kernel object may export its entry points, in the
 # namespace named after the set, and nothing else: above all no weak or COMDAT
 # symbol (an inline function or template instance), which the linker could
 # pick in place of the baseline code's copy and so run wider instructions on a
 # processor that lacks them.
 #   check_kernel_symbols.sh OBJECT...   (objects named .../wavrot_kernel_NAME.dir/...)
 set -euo pipefail
+entry_points="rotate_frames rotate_run rotate_fixed"
+pattern="(${entry_points// /|})"
+count=$(wc -w <<<"$entry_points")
 status=0
 for object in "$@"; do
   isa=$(sed -E 's|.*wavrot_kernel_([a-z0-9]+)\.dir/.*|\1|' <<<"$object")
@@ -14,15 +17,15 @@ for object in "$@"; do
   # DW.ref.__gxx_personality_v0 is data, a pointer to the one personality
   # routine, the same in every object that unwinds.
   exported=$(nm -C --defined-only "$object" | awk '$2 ~ /^[A-Zuvw]$/ && $3 != "DW.ref.__gxx_personality_v0"' || true)
-  unexpected=$(grep -vE "^[0-9a-f]+ T wavrot::${isa}::rotate_(frames|run)\(" <<<"$exported" || true)
-  entry_points=$(grep -cE " T wavrot::${isa}::rotate_(frames|run)\(" <<<"$exported" || true)
+  unexpected=$(grep -vE "^[0-9a-f]+ T wavrot::${isa}::${pattern}\(" <<<"$exported" || true)
+  found=$(grep -cE " T wavrot::${isa}::${pattern}\(" <<<"$exported" || true)
   if [[ -n $unexpected ]]; then
     echo "$object ($isa) exports more than its entry points:"
     echo "$unexpected"
     status=1
   fi
-  if [[ $entry_points -ne 2 ]]; then
-    echo "$object ($isa) exports $entry_points of its 2 entry points"
+  if [[ $found -ne $count ]]; then
+    echo "$object ($isa) exports $found of its $count entry points"
     status=1
   fi
 done

@@ -4,6 +4,7 @@
 #include "reference_model.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -40,6 +41,27 @@ struct group_turn {
   }
 };
 
+// Whether the next step leaves the phase exactly as it is. Then it stays so
+// for good: a rate of zero, a step below half a spacing of the phase, or a
+// phase that is infinite or NaN.
+bool stays_put(double phase, double phase_step) {
+  return std::bit_cast<std::uint64_t>(advance_phase(phase, phase_step)) == std::bit_cast<std::uint64_t>(phase);
+}
+
+// Every remaining frame is turned by the same c and s, computed once.
+void rotate_at_fixed_phase(const vector_kernel& kernel, const float* in, float* out, std::size_t n, double phase,
+                           rotation_stats& stats) {
+  const float c = cosine_single(phase);
+  const float s = sine_single(phase);
+  if (!std::isnan(c) && !std::isnan(s)) {
+    kernel.rotate_fixed(in, out, n, c, s, stats);
+    return;
+  }
+  // A NaN's payload travels differently through double and extended
+  // arithmetic: these frames take the model's own rotation.
+  for (std::size_t k = 0; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+}
+
 } // namespace
 
 void rotate_block(const vector_kernel* kernel, const float* in, float* out, std::size_t frames, double& phase,
@@ -58,12 +80,16 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
   rotation_stats counts;
   for (std::size_t done = 0; done < frames;) {
     const std::size_t left = frames - done;
+    if (stays_put(phase, phase_step)) {
+      rotate_at_fixed_phase(*kernel, in + 2 * done, out + 2 * done, left, phase, counts);
+      break;
+    }
     const phase_run run = closed_form_run(phase, phase_step);
     const std::uint64_t usable = frames_in_range(phase, run.increment, run.length);
     std::size_t n;
-    // The recurrence would leave every group of a zero phase in doubt; that
-    // phase (a rate of zero) takes the per-frame path, where it is exact.
-    if (usable >= shortest_recurrence_run && phase != 0.0) {
+    // Tiny phases (a whole run lies in one binade, so all of its phases are
+    // tiny or none) have a closed form per frame that beats the recurrence.
+    if (usable >= shortest_recurrence_run && !(std::fabs(phase) < largest_tiny_phase)) {
       n = static_cast<std::size_t>(std::min<std::uint64_t>(usable, left));
       turn.set(run.increment, kernel->width);
       kernel->rotate_run(in + 2 * done, out + 2 * done, phase, run.increment, n, turn.cos_part, turn.sin_part,

@@ -9,6 +9,7 @@
   void rotate_frames(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
   void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,     \
                   double w_sin, rotation_stats& stats);                                                         \
+  void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);        \
   }
 #include "vector_kernels.inc"
 #undef WAVROT_KERNEL
@@ -45,7 +46,7 @@ std::vector<vector_kernel> supported_kernels() {
   std::vector<vector_kernel> kernels;
   __builtin_cpu_init();
 #define WAVROT_KERNEL(name, width, level)                                                                       \
-  if (WAVROT_RUNS_LEVEL(level)) kernels.push_back({#name, width, name::rotate_frames, name::rotate_run});
+  if (WAVROT_RUNS_LEVEL(level)) kernels.push_back({#name, width, name::rotate_frames, name::rotate_run, name::rotate_fixed});
 #include "vector_kernels.inc"
 #undef WAVROT_KERNEL
   return kernels;

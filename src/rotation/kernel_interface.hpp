@@ -12,6 +12,15 @@ namespace wavrot {
 // documents its bound for far larger arguments.
 inline constexpr double largest_library_phase = 0x1p45;
 
+// Phases below this in magnitude are tiny: their cosine rounds to 1 and their
+// sine to the single nearest the phase itself (proof in vector/lanes.hpp).
+inline constexpr double largest_tiny_phase = 0x1p-27;
+
+// The extended routine's cosl and sinl are taken to lie within 2^-62 of the
+// true value, relative to it (2 units in the last place of extended); the
+// tests check this against correctly rounded values.
+inline constexpr double reference_relative_error = 0x1p-62;
+
 struct rotation_stats {
   std::uint64_t frames = 0;
   std::uint64_t retried = 0;    // frames of groups the recurrence left in doubt, redone from exact phases
@@ -28,6 +37,8 @@ struct vector_kernel {
   // phase `phase` + j·increment. (w_cos, w_sin) is e^{i·width·increment}.
   void (*rotate_run)(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,
                      double w_sin, rotation_stats& stats);
+  // The same for n frames all turned by the single c and s, neither a NaN.
+  void (*rotate_fixed)(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);
 };
 
 } // namespace wavrot

@@ -19,10 +19,7 @@ __attribute__((noinline)) float sine_single(double phase) {
 }
 
 void rotate_frame_reference(float* frame, double phase, float a, float b) {
-  const float c = cosine_single(phase);
-  const float s = sine_single(phase);
-  frame[0] = rotated_x(a, b, c, s);
-  frame[1] = rotated_y(a, b, c, s);
+  rotate_frame_by(frame, cosine_single(phase), sine_single(phase), a, b);
 }
 
 void rotate_block_reference(float* samples, std::size_t frames, double& phase, double phase_step) {

@@ -48,6 +48,12 @@ inline float rotated_y(float a, float b, float c, float s) {
   return static_cast<float>(y);
 }
 
+// One frame (a, b) turned by the single c and s, written to frame[0] and frame[1].
+inline void rotate_frame_by(float* frame, float c, float s, float a, float b) {
+  frame[0] = rotated_x(a, b, c, s);
+  frame[1] = rotated_y(a, b, c, s);
+}
+
 // One frame (a, b) turned by `phase`, written to frame[0] and frame[1].
 void rotate_frame_reference(float* frame, double phase, float a, float b);
 

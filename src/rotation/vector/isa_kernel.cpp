@@ -39,4 +39,8 @@ void rotate_run(const float* in, float* out, double phase, double increment, std
   simd::rotate_run_vector<width>(in, out, phase, increment, n, w_cos, w_sin, sincos, stats);
 }
 
+void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {
+  simd::rotate_fixed_vector<width>(in, out, n, c, s, stats);
+}
+
 } // namespace wavrot::WAVROT_ISA

@@ -61,17 +61,54 @@ constexpr std::uint64_t smallest_normal_single_bits = 0x3810000000000000; // 2^-
 constexpr std::uint64_t library_bound_ulps = 8;
 constexpr std::uint64_t largest_library_phase_bits = std::bit_cast<std::uint64_t>(largest_library_phase);
 
-// Phases from 2^-120 up to largest_library_phase are handled in double. Below that a
-// sine could come out as a subnormal single; from 2^-120 to 2^45 no double
-// but 0 lies within 2^-126 of a multiple of pi/2, so neither sin nor cos can.
-// Zero is exact in both paths (sin 0 = 0, cos 0 = 1).
-constexpr std::uint64_t smallest_fast_phase_bits = 0x3870000000000000; // 2^-120
+// Phases from largest_tiny_phase up to largest_library_phase take the
+// library's sine and cosine. No double in that range lies within 2^-126 of a
+// multiple of pi/2, so neither comes out as a subnormal single. Smaller
+// phases are tiny and take the closed form below.
+constexpr std::uint64_t largest_tiny_phase_bits = std::bit_cast<std::uint64_t>(largest_tiny_phase);
 
-// Lanes whose phase is outside the fast range (NaN and infinity included).
+// Lanes whose phase is beyond the library's range (NaN and infinity included).
 template <typename vu>
 inline vu phase_in_doubt(vu phase_bits) {
-  const vu m = phase_bits & magnitude_bits;
-  return ((m - smallest_fast_phase_bits) > (largest_library_phase_bits - smallest_fast_phase_bits)) & (m != 0);
+  return (phase_bits & magnitude_bits) > largest_library_phase_bits;
+}
+
+// Lanes whose phase is tiny, zero and subnormals included.
+template <typename vu>
+inline vu phase_is_tiny(vu phase_bits) {
+  return (phase_bits & magnitude_bits) < largest_tiny_phase_bits;
+}
+
+// A tiny phase x, |x| < t = largest_tiny_phase:
+//  - cos x lies within x^2/2 < t^2/2 of 1, and the extended routine's value
+//    within 2^-62 more; the nearest halfway point, 1 − 2^-25, is far off, so
+//    the cosine rounds to 1.
+//  - sin x lies within |x|^3/6 of x, and the extended routine's value within
+//    a further |x|·2^-62. Halfway points between singles are doubles, and a
+//    double other than x lies at least |x|·2^-53 from it (half a spacing, in
+//    case it is in the binade below), or 2^-1074 below the normal doubles,
+//    where |x|^3/6 is far smaller still. With t^2/6 + 2^-62 < 2^-53 the sine
+//    therefore rounds like x itself, unless x is a halfway point. Among the
+//    normal singles that shows in the dropped bits; below them x then lies
+//    2^-150 from the single it rounds to.
+static_assert(largest_tiny_phase * largest_tiny_phase / 6 + reference_relative_error < 0x1p-53);
+static_assert(largest_tiny_phase * largest_tiny_phase / 2 + reference_relative_error < 0x1p-25);
+constexpr std::uint64_t subnormal_single_halfway_bits = 0x3690000000000000; // 2^-150
+constexpr std::uint64_t sign_bit = 0x8000000000000000;
+
+// Lanes below 2^-150 in magnitude, which round to a zero single.
+template <typename vu>
+inline vu below_singles(vu value_bits) {
+  return (value_bits & magnitude_bits) < subnormal_single_halfway_bits;
+}
+template <typename vu, typename vd>
+inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
+  const vu phase_bits = (vu)phase;
+  const vu below_normal_singles = (phase_bits & magnitude_bits) < smallest_normal_single_bits;
+  const vu on_halfway = (phase_bits & dropped_bits) == halfway;
+  const vu gap_bits = (vu)(phase - phase_rounded_to_single) & magnitude_bits; // exact: the two lie close
+  const vu on_subnormal_halfway = gap_bits == subnormal_single_halfway_bits;
+  return (below_normal_singles & on_subnormal_halfway) | (~below_normal_singles & on_halfway);
 }
 
 // sin or cos from the library: in doubt within its bound of a halfway

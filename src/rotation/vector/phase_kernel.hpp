@@ -8,26 +8,40 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 // Internal linkage throughout: each instruction set's copy stays in its own
 // object file, so none can stand in for another at link time.
 namespace wavrot::simd {
 namespace {
 
-// One group of W frames: phases, sin and cos from the library, rounded to
-// single. Returns the lanes whose rounding is in doubt.
+// One group of W frames: phases, sin and cos from the library (tiny phases
+// in closed form), rounded to single. Returns the lanes whose rounding is in
+// doubt.
 template <int W, typename SinCos>
 inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single, float* sin_single, SinCos sincos) {
   using L = lanes<W>;
   typename L::vd phase;
   std::memcpy(&phase, phases, sizeof phase);
-  const auto [sin_double, cos_double] = sincos(phase);
+  using vi = typename L::vi;
+  using vd = typename L::vd;
+  // Tiny phases: sin x rounds like x and cos x like 1. A group of them all
+  // skips the library, whose polynomials would underflow and stall there.
+  const vi tiny = phase_is_tiny<vi>((vi)phase);
+  vd library_sin = phase;
+  vd library_cos = vd{} + 1.0;
+  if (any_lane<vi, W>(~tiny)) std::tie(library_sin, library_cos) = sincos(phase);
+  // Below 2^-150 the sine rounds to a zero of the phase's sign; converting
+  // the phase itself would stall on the processor's underflow assist.
+  const vd tiny_sin = below_singles<vi>((vi)phase) ? (vd)((vi)phase & sign_bit) : phase;
+  const vd sin_double = tiny ? tiny_sin : library_sin;
+  const vd cos_double = tiny ? vd{} + 1.0 : library_cos;
   const typename L::vf c = __builtin_convertvector(cos_double, typename L::vf);
   const typename L::vf s = __builtin_convertvector(sin_double, typename L::vf);
   std::memcpy(cos_single, &c, sizeof c);
   std::memcpy(sin_single, &s, sizeof s);
-  using vi = typename L::vi;
-  return phase_in_doubt<vi>((vi)phase) | trig_in_doubt<vi>((vi)sin_double) | trig_in_doubt<vi>((vi)cos_double);
+  const vi library_doubt = trig_in_doubt<vi>((vi)sin_double) | trig_in_doubt<vi>((vi)cos_double);
+  return phase_in_doubt<vi>((vi)phase) | (tiny ? tiny_sine_in_doubt<vi>(phase, widen<vd>(s)) : library_doubt);
 }
 
 // One group of W frames turned by single c and s: x = a·c − b·s and
@@ -111,6 +125,27 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
     for (std::size_t k = 0; k < m; k += W) finish_group<W>(a + 2 * k, x + 2 * k, p + k, sincos, stats);
   }
   for (std::size_t k = whole; k < n; ++k) rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
+}
+
+// Rotates n frames from `in` to `out`, all turned by the same single c and s
+// (neither a NaN): a phase that the steps no longer move. Lanes in doubt are
+// done again in extended with the same c and s.
+template <int W>
+void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {
+  using vf = typename lanes<W>::vf;
+  const vf c_lanes = vf{} + c;
+  const vf s_lanes = vf{} + s;
+  const std::size_t whole = n - n % W;
+  for (std::size_t k = 0; k < whole; k += W) {
+    const typename lanes<W>::vi doubt = rotate_group<W>(in + 2 * k, out + 2 * k, c_lanes, s_lanes);
+    if (!any_lane<typename lanes<W>::vi, W>(doubt)) continue;
+    for (std::size_t l = k; l < k + W; ++l) {
+      if (doubt[l - k] == 0) continue;
+      rotate_frame_by(out + 2 * l, c, s, in[2 * l], in[2 * l + 1]);
+      ++stats.recomputed;
+    }
+  }
+  for (std::size_t k = whole; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
 }
 
 } // namespace
