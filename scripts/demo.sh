@@ -83,7 +83,7 @@ elif "$repo/build/demo/measure_tone" --spectrum "$work/tone.wav" >"$work/before.
   echo "picture:         $picture   (spectrum in dB before and after, -fs/2 to +fs/2, and a close-up)"
 else
   rm -f "$picture"
-  echo "picture:         none drawn: $gnuplot failed (see above)"
+  echo "picture:         none drawn: the spectrum or $gnuplot failed (see above)"
 fi
 echo "result:          $ok"
 [[ $ok == OK ]]
