@@ -3,9 +3,13 @@
 // frequencies are told apart.
 //
 //   measure_tone [-q] FILE.wav
+//   measure_tone --spectrum FILE.wav
 //
 // Prints the frequency in Hz, the sample rate, the number of frames and the
-// tone's amplitude; with -q only "FREQUENCY SAMPLE_RATE" on one line.
+// tone's amplitude; with -q only "FREQUENCY SAMPLE_RATE" on one line. With
+// --spectrum it prints the spectrum instead, one "FREQUENCY_HZ LEVEL_DB" line
+// per bin from -fs/2 up to just below +fs/2, ready for gnuplot; 0 dB is a
+// full-scale tone (amplitude 1).
 //
 // The file is walked chunk by chunk: the "fmt " chunk must say IEEE float
 // (format 3, or the extensible format with a float subformat), 2 channels,
@@ -162,24 +166,44 @@ struct tone {
   double amplitude = 0.0;
 };
 
-tone find_tone(const recording& rec) {
+struct windowed_samples {
+  std::vector<cplx> values;
+  double window_sum = 0.0; // a tone of amplitude A peaks at A * window_sum
+};
+
+windowed_samples hann_windowed(const recording& rec) {
   const std::size_t m = rec.samples.size();
   if (m < 2) fail("too few frames to measure a frequency");
-  const double fs = rec.sample_rate;
-
-  std::vector<cplx> windowed(m);
-  double window_sum = 0.0;
+  windowed_samples out;
+  out.values.resize(m);
   for (std::size_t n = 0; n < m; ++n) {
     const double w = 0.5 - 0.5 * std::cos(two_pi * (static_cast<double>(n) + 0.5) / static_cast<double>(m));
-    windowed[n] = w * rec.samples[n];
-    window_sum += w;
+    out.values[n] = w * rec.samples[n];
+    out.window_sum += w;
   }
+  return out;
+}
 
+// The windowed samples, zero-padded to a power of two of at least
+// min_size, transformed.
+std::vector<cplx> padded_spectrum(const windowed_samples& windowed, std::size_t min_size) {
   std::size_t size = 1;
-  while (size < 4 * m) size <<= 1;
+  while (size < min_size) size <<= 1;
   std::vector<cplx> spectrum(size, cplx(0.0, 0.0));
-  std::copy(windowed.begin(), windowed.end(), spectrum.begin());
+  std::copy(windowed.values.begin(), windowed.values.end(), spectrum.begin());
   fft(spectrum);
+  return spectrum;
+}
+
+tone find_tone(const recording& rec) {
+  const std::size_t m = rec.samples.size();
+  const double fs = rec.sample_rate;
+  const windowed_samples hann = hann_windowed(rec);
+  const std::vector<cplx>& windowed = hann.values;
+  const double window_sum = hann.window_sum;
+
+  const std::vector<cplx> spectrum = padded_spectrum(hann, 4 * m);
+  const std::size_t size = spectrum.size();
   std::size_t peak = 0;
   for (std::size_t k = 1; k < size; ++k)
     if (std::norm(spectrum[k]) > std::norm(spectrum[peak])) peak = k;
@@ -212,23 +236,47 @@ tone find_tone(const recording& rec) {
   return {omega * fs / two_pi, spectrum_magnitude(windowed, omega) / window_sum};
 }
 
+// One line per bin, from -fs/2 (bin size/2) up through the negative bins to
+// 0 Hz and on to the last bin below +fs/2. Levels are floored at -300 dB so
+// that a silent bin still gives a number.
+void print_spectrum(const recording& rec) {
+  const windowed_samples hann = hann_windowed(rec);
+  const std::vector<cplx> spectrum = padded_spectrum(hann, hann.values.size());
+  const std::size_t size = spectrum.size();
+  const double fs = rec.sample_rate;
+  std::cout << "# frequency_hz level_db\n" << std::fixed;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t k = (i + size / 2) % size;
+    const double frequency = (static_cast<double>(i) - static_cast<double>(size / 2)) * fs / static_cast<double>(size);
+    const double level = 20.0 * std::log10(std::max(std::abs(spectrum[k]) / hann.window_sum, 1e-15));
+    std::cout << std::setprecision(4) << frequency << ' ' << std::setprecision(2) << level << '\n';
+  }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   bool quiet = false;
+  bool spectrum = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-q") quiet = true;
+    else if (arg == "--spectrum") spectrum = true;
     else files.push_back(arg);
   }
   if (files.size() != 1) {
-    std::cerr << "usage: measure_tone [-q] FILE.wav\n";
+    std::cerr << "usage: measure_tone [-q] FILE.wav\n"
+                 "       measure_tone --spectrum FILE.wav\n";
     return 2;
   }
   const std::string& path = files.front();
 
   const recording rec = read_recording(path);
+  if (spectrum) {
+    print_spectrum(rec);
+    return std::cout.flush() ? 0 : 1;
+  }
   const tone t = find_tone(rec);
   std::cout << std::fixed;
   if (quiet) {

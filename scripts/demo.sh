@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Shows wavrot at work: installs what is missing, builds, writes a complex
-# test tone as a stereo float WAVE file, shifts it with wavrot and measures
-# the tone before and after.
+# test tone as a stereo float WAVE file, shifts it with wavrot, measures the
+# tone before and after and draws both spectra into build/demo/spectrum.png.
 #
 #   bash scripts/demo.sh [RATE [TONE_HZ [SAMPLE_RATE]]]
 #
 # Defaults: rate 2.5, a 1000 Hz tone, 48000 frames per second, so the tone
 # should move by 2.5 * 48000 / 125 = 960 Hz to 1960 Hz. RATE is written to
 # "df.txt" as given; use a plain decimal number here so that the script can
-# work out the expected shift.
+# work out the expected shift. The picture needs gnuplot (Debian: gnuplot-nox;
+# GNUPLOT names another command); without it the demo runs all the same and
+# says that it drew nothing.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -65,5 +67,23 @@ read -r expected measured ok <<<"$verdict"
 echo "output tone:     $out_freq Hz   (tone_rot.wav, $size_out bytes, $header)"
 echo "expected shift:  $expected Hz   (rate * fs / 125 = $rate * $in_fs / 125)"
 echo "measured shift:  $measured Hz"
+
+# The picture: both spectra from -fs/2 to +fs/2, kept after the scratch
+# directory is gone.
+picture=$repo/build/demo/spectrum.png
+gnuplot=${GNUPLOT:-gnuplot}
+rm -f "$picture"
+if ! command -v "$gnuplot" >/dev/null 2>&1; then
+  echo "picture:         none drawn: $gnuplot not found (install gnuplot-nox, e.g. with scripts/install_deps.sh)"
+elif "$repo/build/demo/measure_tone" --spectrum "$work/tone.wav" >"$work/before.txt" &&
+     "$repo/build/demo/measure_tone" --spectrum "$work/tone_rot.wav" >"$work/after.txt" &&
+     "$gnuplot" -e "before='$work/before.txt'; after='$work/after.txt'; out='$picture'; rate='$rate'" \
+                -e "fs=$in_fs; shift=$expected; f_in=$in_freq; f_out=$out_freq" "$repo/demo/spectrum.gp" &&
+     [[ -s $picture ]]; then
+  echo "picture:         $picture   (spectrum in dB before and after, -fs/2 to +fs/2, and a close-up)"
+else
+  rm -f "$picture"
+  echo "picture:         none drawn: the spectrum or $gnuplot failed (see above)"
+fi
 echo "result:          $ok"
 [[ $ok == OK ]]

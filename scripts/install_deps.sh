@@ -3,9 +3,12 @@
 # skipping what is already there: the compiler, CMake, GoogleTest and SLEEF
 # for the build; clang with its runtime (libFuzzer and the sanitizers) for the
 # fuzz targets; sox for the tests on real recordings; a German locale, whose
-# decimal comma the rate file tests must not be fooled by.
+# decimal comma the rate file tests must not be fooled by; man-db to check the
+# manual page; dpkg-dev and file, with which CPack finds the Debian package's
+# Depends line; gnuplot-nox for the demo's spectrum picture.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox locales)
+packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox locales
+          man-db dpkg-dev file gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,37 @@
+# Installation and the Debian package.
+#
+#   cmake --install build --prefix /usr/local   # bin/, share/man/man1/, share/doc/wavrot/
+#   cd build && cpack -G DEB                      # wavrot_<version>_<arch>.deb, installing under /usr
+
+include(GNUInstallDirs)
+
+install(TARGETS wavrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/wavrot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(WAVROT_PACKAGE_CONTACT "wavrot maintainers <maintainers@users.noreply.c-seed-fa9f83f2.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME wavrot)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${WAVROT_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shift the spectrum of an I/Q recording kept as a stereo float WAVE file")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The Depends line comes from the libraries the binary really links
+# (dpkg-shlibdeps, from dpkg-dev): libc, libstdc++, libgcc and, when the
+# vector kernels are built, SLEEF.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The summary above becomes the first line of the package's Description.
+set(CPACK_PACKAGE_DESCRIPTION
+    "wavrot multiplies every frame (a, b) of a stereo 32-bit float WAVE file,
+taken as the complex sample a + jb, by a phasor turning at rate*fs/125 Hz,
+where rate is the first number in the file df.txt of the working
+directory. The output is fixed to the bit and written in one streaming
+pass in constant memory.")
+
+include(CPack)

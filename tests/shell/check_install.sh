@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# "cmake --install" into a scratch prefix puts the tool, its manual page and
+# the README where a Unix user looks for them; the installed tool gives the
+# same bytes as the built one, and man finds the page under the prefix.
+#
+#   check_install.sh BUILD_DIR MAKE_TONE BUILT_WAVROT
+set -euo pipefail
+build=$1 make_tone=$2 built_wavrot=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/wavrot-install-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+for file in bin/wavrot share/man/man1/wavrot.1 share/doc/wavrot/README.md; do
+  [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
+done
+[[ -x $prefix/bin/wavrot ]] || fail "bin/wavrot is not executable"
+
+# A short recording with a remainder of 3 bytes, shifted by both tools.
+"$make_tone" "$scratch/rec.wav" 1000 48000 0.01 0.5
+printf 'abc' >>"$scratch/rec.wav"
+for tool in built installed; do
+  mkdir "$scratch/$tool"
+  cp "$scratch/rec.wav" "$scratch/$tool/"
+  echo 2.5 >"$scratch/$tool/df.txt"
+done
+(cd "$scratch/built" && "$built_wavrot" rec.wav) || fail "the built wavrot failed"
+(cd "$scratch/installed" && "$prefix/bin/wavrot" rec.wav) || fail "the installed wavrot failed with status $?"
+cmp "$scratch/built/rec_rot.wav" "$scratch/installed/rec_rot.wav" || fail "the installed wavrot wrote other bytes"
+! cmp -s "$scratch/rec.wav" "$scratch/installed/rec_rot.wav" || fail "the output equals the input"
+
+found=$(MANPATH=$prefix/share/man man -w wavrot 2>&1) || fail "man -w wavrot found nothing under the prefix: $found"
+[[ $found == "$prefix/share/man/man1/wavrot.1" ]] || fail "man -w wavrot found $found"
+echo "cmake --install works: $prefix"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Debian package from CPack: its name and control fields, a Depends line
+# that names the package of every shared library the binary needs, exactly
+# the three files it should hold, and an unpacked binary that gives the same
+# bytes as the built one. Skipped (status 77) where there is no dpkg.
+#
+#   check_package.sh BUILD_DIR VERSION MAKE_TONE BUILT_WAVROT
+set -euo pipefail
+build=$1 version=$2 make_tone=$3 built_wavrot=$4
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if ! command -v dpkg-deb >/dev/null; then
+  echo "SKIP: no dpkg-deb here, so no Debian package"
+  exit 77
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/wavrot-package-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# -B keeps the package and CPack's staging tree out of the build directory.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
+arch=$(dpkg --print-architecture)
+deb=$scratch/out/wavrot_${version}_$arch.deb
+[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(cd "$scratch/out" && ls)"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == wavrot ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version), the project is at $version"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ -n $(field Description) ]] || fail "no Description"
+
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+expected=$(printf '%s\n' ./usr/bin/wavrot ./usr/share/doc/wavrot/README.md ./usr/share/man/man1/wavrot.1)
+[[ $files == "$expected" ]] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
+
+dpkg-deb -x "$deb" "$scratch/root"
+binary=$scratch/root/usr/bin/wavrot
+[[ -x $binary ]] || fail "usr/bin/wavrot is not executable"
+
+# Every library the binary needs must come from a package on the Depends
+# line, or the tool breaks on a machine without that package.
+depends=$(field Depends)
+[[ -n $depends ]] || fail "no Depends line"
+depends_names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | xargs) "
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+for library in $(readelf -d "$binary" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
+  owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
+  [[ -n $owner ]] || fail "no installed package holds $library"
+  [[ $depends_names == *" $owner "* ]] || fail "Depends: $depends; it lacks $owner, which holds $library"
+done
+
+# A short recording with a remainder of 5 bytes, shifted by both binaries.
+"$make_tone" "$scratch/rec.wav" -3000 8000 0.02 0.5
+printf 'abcde' >>"$scratch/rec.wav"
+for tool in built unpacked; do
+  mkdir "$scratch/$tool"
+  cp "$scratch/rec.wav" "$scratch/$tool/"
+  echo 1.5 >"$scratch/$tool/df.txt"
+done
+(cd "$scratch/built" && "$built_wavrot" rec.wav) || fail "the built wavrot failed"
+(cd "$scratch/unpacked" && "$binary" rec.wav) || fail "the unpacked wavrot failed with status $?"
+cmp "$scratch/built/rec_rot.wav" "$scratch/unpacked/rec_rot.wav" || fail "the unpacked wavrot wrote other bytes"
+! cmp -s "$scratch/rec.wav" "$scratch/unpacked/rec_rot.wav" || fail "the output equals the input"
+echo "package ok: $(basename "$deb"), Depends: $depends"
