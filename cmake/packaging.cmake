@@ -9,7 +9,7 @@ install(TARGETS wavrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/wavrot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(WAVROT_PACKAGE_CONTACT "wavrot maintainers <maintainers@users.noreply.c-seed-fa9f83f2.example>"
+set(WAVROT_PACKAGE_CONTACT "wavrot maintainers <wavrot@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME wavrot)
