@@ -58,8 +58,23 @@ void rotate_at_fixed_phase(const vector_kernel& kernel, const float* in, float* 
     return;
   }
   // A NaN's payload travels differently through double and extended
-  // arithmetic: these frames take the model's own rotation.
-  for (std::size_t k = 0; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+  // arithmetic, so these frames take the model's own rotation. When c and s
+  // are both NaN, a product with a sample that is not a NaN is that NaN
+  // itself (IEEE 754's rule for one NaN operand), so such frames all come out
+  // alike; only frames holding a NaN of their own are worked out one by one.
+  float alike[2];
+  rotate_frame_by(alike, c, s, 1.0f, 1.0f);
+  const bool both_nan = std::isnan(c) && std::isnan(s);
+  for (std::size_t k = 0; k < n; ++k) {
+    const float a = in[2 * k];
+    const float b = in[2 * k + 1];
+    if (both_nan && !std::isnan(a) && !std::isnan(b)) {
+      out[2 * k] = alike[0];
+      out[2 * k + 1] = alike[1];
+    } else {
+      rotate_frame_by(out + 2 * k, c, s, a, b);
+    }
+  }
 }
 
 } // namespace
@@ -74,7 +89,7 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
   }
   // Long closed-form runs go to the recurrence; the rest takes the exact
   // per-frame phases through a small buffer that stays in the cache.
-  constexpr std::size_t chunk = 256;
+  constexpr std::size_t chunk = 1024;
   double phases[chunk];
   group_turn turn;
   rotation_stats counts;

@@ -3,6 +3,7 @@
 #include "reference_model.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,11 +19,13 @@ struct binade {
 };
 
 binade binade_of(double x) {
-  const double magnitude = std::fabs(x);
-  constexpr double lowest_top = 0x1p-1021;
-  if (magnitude < lowest_top) return {lowest_top, 0x1p-1074};
-  const int exponent = std::ilogb(magnitude);
-  return {std::ldexp(1.0, exponent + 1), std::ldexp(1.0, exponent - 52)};
+  // From the biased exponent e of a finite double: the binade is
+  // [2^(e-1023), 2^(e-1022)) with spacing 2^(e-1075), a subnormal when e < 53.
+  const std::uint64_t e = (std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF;
+  if (e <= 1) return {0x1p-1021, 0x1p-1074};
+  const double top = std::bit_cast<double>((e + 1) << 52); // infinity for the last binade
+  const double spacing = std::bit_cast<double>(e > 52 ? (e - 52) << 52 : std::uint64_t{1} << (e - 1));
+  return {top, spacing};
 }
 
 bool same_binade(double x, double y) { return binade_of(x).top == binade_of(y).top; }
