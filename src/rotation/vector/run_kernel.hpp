@@ -4,17 +4,27 @@
 // Inside a closed-form run the phases are q + j·d exactly, so
 // e^{i(q + (j + W)·d)} = e^{i(q + j·d)} · e^{i·W·d}: each group's cos and sin
 // follow from the group before by one complex product in double. The error
-// is bounded, not measured:
-//  - the first group comes from the library: within 3.5 ulp of values of
-//    magnitude at most 1, so within 2^-50 absolutely;
-//  - e^{i·W·d} is the extended routine's value rounded to double: within
-//    2^-53 per part;
-//  - each product adds at most 2·sqrt(2)·2^-53 from its roundings and
-//    |z|·2^-53 from the error of e^{i·W·d}: less than 2^-51 per step.
-// A piece of at most 512/W ≤ 256 steps therefore stays within 2^-43 of the
-// true values; the test below allows 2^-42, and twice that in units of the
-// last place in case the true value lies across a power of two.
+// is bounded, not measured. Write z_k for the computed (cos, sin) of group
+// k, Z_k for the true value (|Z_k| = 1), E_k = |z_k − Z_k| as a modulus, w for
+// the computed turn factor and W for e^{i·W·d}:
+//  - the seed z_0 comes from the library: each part within
+//    library_bound_ulps units in the last place of a value of magnitude at
+//    most 1 (a unit at most 2^-52), so E_0 ≤ sqrt2 · library_bound_ulps · 2^-52;
+//  - w is the extended routine's value (within 2^-62 of the truth) rounded
+//    to double (within half a unit, 2^-54 for parts of magnitude at most 1):
+//    |w − W| ≤ δ = sqrt2 · (2^-54 + 2^-62), and |w| ≤ 1 + δ;
+//  - each part of z_k·w is a·b ± c·d rounded three times: within
+//    (2 + u)·u·(|a·b| + |c·d|) ≤ (2 + u)·u·|z_k|·|w| of the exact value
+//    (u = 2^-53, Cauchy–Schwarz for the last step); as a modulus,
+//    sqrt2 · (2 + u) · u · |z_k| · |w|;
+//  - z_k·w − Z_k·W = (z_k − Z_k)·w + Z_k·(w − W), so
+//    E_{k+1} ≤ E_k·(1 + δ) + δ + sqrt2·(2 + u)·u·(1 + E_k)·(1 + δ).
+// A piece of recurrence_piece frames takes 512/W − 1 ≤ 255 steps from its
+// seed. recurrence_error below runs that recursion; it stays under 2^-43,
+// the bound the doubt test uses.
 #include "phase_kernel.hpp"
+
+#include <numbers>
 
 // Internal linkage throughout: each instruction set's copy stays in its own
 // object file, so none can stand in for another at link time.
@@ -22,11 +32,36 @@ namespace wavrot::simd {
 namespace {
 
 constexpr std::size_t recurrence_piece = 512;
-constexpr std::uint64_t recurrence_error_exponent_bits = 1034; // 2^(1034 - e) ulps at biased exponent e
+
+// std::numbers::sqrt2 is the double just above the square root of 2, so
+// every term below is rounded up where it matters.
+constexpr double recurrence_error = [] {
+  constexpr double u = 0x1p-53;
+  constexpr double sqrt2 = std::numbers::sqrt2;
+  constexpr double turn_error = sqrt2 * (0x1p-54 + reference_relative_error);
+  constexpr double step_rounding = sqrt2 * (2 + u) * u;
+  double error = sqrt2 * static_cast<double>(library_bound_ulps) * 0x1p-52;
+  for (std::size_t step = 0; step < recurrence_piece / 2 - 1; ++step) {
+    error = error * (1 + turn_error) + turn_error + step_rounding * (1 + error) * (1 + turn_error);
+  }
+  return error;
+}();
+static_assert(static_cast<long double>(std::numbers::sqrt2) * std::numbers::sqrt2 > 2.0L);
+// The margin covers the roundings of the computation above (about 1000
+// operations, each within a relative 2^-53).
+constexpr double recurrence_error_bound = 0x1p-43;
+static_assert(recurrence_error * (1 + 0x1p-40) <= recurrence_error_bound);
+
+// The bound in units in the last place of a value with biased exponent e,
+// whose unit is 2^(e − 1075): 2^-43 / 2^(e − 1075) = 2^(1032 − e).
+constexpr std::uint64_t recurrence_error_exponent_bits = 1032;
+static_assert((std::bit_cast<std::uint64_t>(recurrence_error_bound) >> 52) + 52 == recurrence_error_exponent_bits);
 
 // A value from the recurrence: in doubt within its error bound of a halfway
 // point between singles, and always when it is so small that the bound
-// reaches 2^28 ulps (no tiny value is ever rounded from it).
+// reaches 2^28 ulps (no tiny value is ever rounded from it). The true value
+// lies within the bound of the computed one whichever binade it is in, so no
+// halfway point lies between them unless one lies within the bound.
 template <typename vu>
 inline vu recurrence_in_doubt(vu value_bits) {
   const vu exponent = (value_bits >> 52) & 0x7FF;
