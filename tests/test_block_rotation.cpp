@@ -24,6 +24,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // The same phase to the bit; any NaN counts as the same as any other.
 ::testing::AssertionResult same_phase(double actual, double expected) {
@@ -32,7 +33,6 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
   }
   return ::testing::AssertionFailure() << std::hexfloat << "phase " << actual << ", expected " << expected;
 }
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // Rates that stall, crawl, cross many binades, or overflow.
 const double rates[] = {1.0,    0.7,     -0.7,   1e-30, -1e-30, 31250.5, 62.5,   1e12,    -1e12,     1e308,
@@ -115,6 +115,7 @@ class frame_source {
       case 2: return std::ldexp(uniform(1, 2), static_cast<int>(pick(30)) + 40) * sign(); // near and past the limit
       case 3: return halfway_phase();
       case 4: return special_phase();
+      case 5: return tiny_phase();
       default: return uniform(-1e6, 1e6);
     }
   }
@@ -141,6 +142,18 @@ class frame_source {
     const long double midpoint = std::ldexp(static_cast<long double>(2 * significand + 1), -25 - static_cast<int>(pick(6)));
     const long double angle = pick(2) ? std::acos(midpoint) : std::asin(midpoint);
     return static_cast<double>(angle + static_cast<long double>(pick(8)) * 6.283185307179586476925L) * sign();
+  }
+
+  // A phase below 2^-27, down to the subnormals; a quarter of them on a
+  // point halfway between two singles, normal or subnormal.
+  double tiny_phase() {
+    if (pick(4) == 0) {
+      const int exponent = -27 - static_cast<int>(pick(140));
+      const double single_spacing = std::ldexp(1.0, std::max(exponent, -126) - 23);
+      const double single = std::ldexp(static_cast<double>(1 + pick(1 << 23)), std::max(exponent, -126) - 23);
+      return (single + single_spacing / 2) * sign();
+    }
+    return std::ldexp(uniform(1, 2), -28 - static_cast<int>(pick(1050))) * sign();
   }
 
   double special_phase() {
@@ -199,6 +212,58 @@ TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
+
+// Frames all turned by one c and s, as for a phase the steps no longer move.
+TEST(FixedPhase, EveryKernelEqualsTheReference) {
+  const auto kernels = supported_kernels();
+  if (kernels.empty()) GTEST_SKIP() << "built without the vector math library: only the reference kernel exists";
+  frame_source source(4000);
+  const std::size_t n = 100'003;
+  std::vector<float> input(2 * n), expected(2 * n), actual(2 * n);
+  for (auto& v : input) v = source.sample();
+  for (double phase : {0.0, -0.0, 1e6, 0x1p80, 1e-200, 0.7853981633974483, 1.5707963267948966}) {
+    const float c = cosine_single(phase);
+    const float s = sine_single(phase);
+    for (std::size_t k = 0; k < n; ++k) rotate_frame_by(&expected[2 * k], c, s, input[2 * k], input[2 * k + 1]);
+    for (const auto& kernel : kernels) {
+      rotation_stats stats;
+      kernel.rotate_fixed(input.data(), actual.data(), n, c, s, stats);
+      std::size_t mismatches = 0;
+      for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
+      EXPECT_EQ(mismatches, 0u) << kernel.name << ", phase " << phase;
+    }
+  }
+}
+
+// Blocks that start from a phase the step no longer moves, or from one that
+// is about to stall, against the per-frame model.
+TEST(BlockRotation, StalledPhasesEqualTheReference) {
+  std::vector<const vector_kernel*> kernels = {nullptr};
+  const auto supported = supported_kernels();
+  for (const auto& k : supported) kernels.push_back(&k);
+  frame_source source(5000);
+  const std::size_t frames = 5003;
+  std::vector<float> input(2 * frames);
+  for (auto& v : input) v = source.sample();
+  const struct { double start, step; } cases[] = {
+      {1e6, 1e-12}, {-0x1p60, -100.0}, {0x1p1023, 0x1p960}, {0.0, -0.0}, {nan_value, 1.0}, {-inf, 1.0}, {1.0, nan_value},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> expected = input;
+    double expected_phase = c.start;
+    rotate_block_reference(expected.data(), frames, expected_phase, c.step);
+    for (const vector_kernel* kernel : kernels) {
+      std::vector<float> actual(input.size());
+      double phase = c.start;
+      rotate_block(kernel, input.data(), actual.data(), frames, phase, c.step);
+      EXPECT_TRUE(same_phase(phase, expected_phase)) << "start " << c.start;
+      std::size_t mismatches = 0;
+      for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
+      EXPECT_EQ(mismatches, 0u) << "start " << c.start << ", step " << c.step << ", kernel "
+                                << (kernel ? kernel->name : "reference");
+    }
+  }
+}
 
 // Closed-form runs, where sine and cosine come from the rotation recurrence:
 // runs that start anywhere in the library's range, with steps of every size,

@@ -133,8 +133,11 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
 template <int W>
 void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {
   using vf = typename lanes<W>::vf;
-  const vf c_lanes = vf{} + c;
-  const vf s_lanes = vf{} + s;
+  vf c_lanes, s_lanes; // filled lane by lane: adding to a zero vector would turn -0 into +0
+  for (int l = 0; l < W; ++l) {
+    c_lanes[l] = c;
+    s_lanes[l] = s;
+  }
   const std::size_t whole = n - n % W;
   for (std::size_t k = 0; k < whole; k += W) {
     const typename lanes<W>::vi doubt = rotate_group<W>(in + 2 * k, out + 2 * k, c_lanes, s_lanes);
