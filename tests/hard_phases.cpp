@@ -36,6 +36,8 @@ const std::vector<std::uint64_t>& two_over_pi_words() {
     mpz_export(result.data(), &written, 1, sizeof(std::uint64_t), 0, 0, integer);
     mpz_clear(integer);
     mpfr_clear(value);
+    // pi stays cached per thread; this may be a worker about to end.
+    mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
     if (written != result.size()) throw std::logic_error("2/pi: unexpected bit count");
     return result;
   }();

@@ -15,7 +15,7 @@ __extension__ typedef unsigned __int128 uint128;
 // A positive double x within delta of k·pi/2 for an integer k >= 1.
 struct hard_phase {
   double x;
-  double offset; // x - k·pi/2 in radians, to about 2^-130 absolute, rounded to double
+  double offset; // x - k·pi/2 in radians, good to 2^-130 before its rounding to double
   int quadrant;  // k mod 4: sin(x) is about +-offset when even, cos(x) when odd
 };
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -108,8 +109,8 @@ const orbit_case orbit_cases[] = {
      [](std::mt19937_64& r) { return any_bits(r) >> (8 + r() % 20); }, 1 << 20},
     {"first hit millions of steps away", [](std::mt19937_64& r) { return any_bits(r); },
      [](std::mt19937_64& r) { return any_bits(r) >> (21 + r() % 3); }, 1 << 26},
-    {"a target one unit wide", [](std::mt19937_64& r) { return any_bits(r); }, [](std::mt19937_64&) { return uint128{1}; },
-     100},
+    {"a power of two step: a short cycle", [](std::mt19937_64& r) { return uint128{1} << (100 + r() % 28); },
+     [](std::mt19937_64& r) { return any_bits(r) >> (1 + r() % 40); }, 3000},
 };
 
 TEST(OrbitSearch, FindsTheFirstHitOfAStepByStepWalk) {
@@ -226,11 +227,11 @@ TEST(HardPhaseList, ClosestPhasesAreTheKnownOnes) {
   struct known {
     const char* range;
     double lo, hi;
-    double x;
+    double x, log2_distance;
   };
   const known cases[] = {
-      {"below 2^46", 0.5, 0x1p46, 0x1.6c6cbc45dc8dep+5},
-      {"all doubles", 0.5, inf, std::ldexp(6381956970095103.0, 797)},
+      {"below 2^46", 0.5, 0x1p46, 0x1.6c6cbc45dc8dep+5, -60.49},
+      {"all doubles", 0.5, inf, std::ldexp(6381956970095103.0, 797), -60.89},
   };
   for (const known& c : cases) {
     const hard_phase best = closest(c.lo, c.hi);
@@ -238,6 +239,7 @@ TEST(HardPhaseList, ClosestPhasesAreTheKnownOnes) {
     std::printf("closest double to a multiple of pi/2, %s: %a, %s away (MPFR: %s)\n", c.range, best.x,
                 binary_log(best.offset).c_str(), binary_log(reduced.offset).c_str());
     EXPECT_EQ(best.x, c.x) << c.range;
+    EXPECT_NEAR(std::log2(std::fabs(best.offset)), c.log2_distance, 0.01) << c.range;
     EXPECT_NEAR(best.offset, reduced.offset, std::fabs(reduced.offset) * 0x1p-50) << c.range;
   }
 }
@@ -309,7 +311,7 @@ class extended_checker {
 };
 
 // Runs task(i) for i in [0, count) on every core (MPFR keeps its caches per
-// thread when built thread-safe; else on one).
+// thread when built thread-safe; else on one). Each worker frees its caches.
 void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& task) {
   const unsigned workers = mpfr_buildopt_tls_p() ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
   std::atomic<std::size_t> next{0};
@@ -317,6 +319,7 @@ void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& 
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&] {
       for (std::size_t i; (i = next++) < count;) task(i);
+      mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
     });
   }
   for (auto& t : threads) t.join();
@@ -335,15 +338,19 @@ void expect_within_two_ulps(const error_record& r, const std::string& what) {
 }
 
 struct phase_range {
+  const char* id;
   const char* name;
   double lo, hi, delta;
 };
 
+// Test names and their ctest labels show the range's id, not its bytes.
+void PrintTo(const phase_range& r, std::ostream* out) { *out << r.id; }
+
 // The library's range, where the vector sine and cosine serve, with a wide
 // target; beyond it, every binade with a narrower one.
 const phase_range phase_ranges[] = {
-    {"[1/2, 2^45)", 0.5, 0x1p45, 0x1p-34},
-    {"[2^45, 2^1024)", 0x1p45, inf, 0x1p-39},
+    {"to_2p45", "[1/2, 2^45)", 0.5, 0x1p45, 0x1p-34},
+    {"from_2p45", "[2^45, 2^1024)", 0x1p45, inf, 0x1p-39},
 };
 
 class HardPhaseSweep : public ::testing::TestWithParam<phase_range> {};
@@ -375,7 +382,10 @@ TEST_P(HardPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
     error_record record;
     for_each_hard_phase(pieces[i].first, pieces[i].second, delta, [&](const hard_phase& p) {
       checker.check(p.x, record);
-      if (std::fabs(p.offset) < record.closest) record.closest = std::fabs(p.offset), record.closest_x = p.x;
+      if (std::fabs(p.offset) < record.closest) {
+        record.closest = std::fabs(p.offset);
+        record.closest_x = p.x;
+      }
     });
     const std::lock_guard<std::mutex> lock(merging);
     total.merge(record);
@@ -390,16 +400,22 @@ TEST_P(HardPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
   expect_within_two_ulps(total, range.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, HardPhaseSweep, ::testing::ValuesIn(phase_ranges));
+INSTANTIATE_TEST_SUITE_P(Ranges, HardPhaseSweep, ::testing::ValuesIn(phase_ranges), [](const auto& info) {
+  return std::string(info.param.id);
+});
 
 struct random_range {
+  const char* id;
   const char* name;
   int lowest_exponent, highest_exponent;
+  double count;
 };
 
+void PrintTo(const random_range& r, std::ostream* out) { *out << r.id; }
+
 const random_range random_ranges[] = {
-    {"random phases of every binade", -1022, 1023},
-    {"random phases below 2^45", -30, 44},
+    {"every_binade", "random phases of every binade", -1022, 1023, 3'000'000},
+    {"below_2p45", "random phases below 2^45", -30, 44, 2'000'000},
 };
 
 class RandomPhaseSweep : public ::testing::TestWithParam<random_range> {};
@@ -407,7 +423,7 @@ class RandomPhaseSweep : public ::testing::TestWithParam<random_range> {};
 TEST_P(RandomPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
   // Either sign, a uniform exponent, uniform significand bits.
   const random_range range = GetParam();
-  const auto count = static_cast<std::uint64_t>(std::min(1'000'000.0, hard_phase_limit(1'000'000)));
+  const auto count = static_cast<std::uint64_t>(std::min(range.count, hard_phase_limit(range.count)));
   const auto exponents = static_cast<std::uint64_t>(range.highest_exponent - range.lowest_exponent + 1);
   constexpr std::uint64_t shards = 64;
   const auto start = std::chrono::steady_clock::now();
@@ -431,6 +447,8 @@ TEST_P(RandomPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
   expect_within_two_ulps(total, range.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, RandomPhaseSweep, ::testing::ValuesIn(random_ranges));
+INSTANTIATE_TEST_SUITE_P(Ranges, RandomPhaseSweep, ::testing::ValuesIn(random_ranges), [](const auto& info) {
+  return std::string(info.param.id);
+});
 
 } // namespace
