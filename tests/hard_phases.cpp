@@ -104,7 +104,7 @@ hard_phase describe(const binade_rotation& r, std::uint64_t m, int e) {
   return {std::ldexp(static_cast<double>(m), e - 52), static_cast<double>(negative ? -offset : offset), quadrant};
 }
 
-// Appends the hard phases m·ulp for m in [m_lo, m_hi) of binade e. A phase is
+// Emits the hard phases m·ulp for m in [m_lo, m_hi) of binade e, in order. A phase is
 // hard when m·step + half_width lies in [0, 2·half_width) mod 2^128.
 void enumerate_binade(int e, std::uint64_t m_lo, std::uint64_t m_hi, uint128 half_width,
                       const std::function<void(const hard_phase&)>& emit) {

@@ -22,7 +22,8 @@ struct hard_phase {
 // Calls `piece` with successive runs, in ascending order, of every double x
 // in [lo, hi) with |x - k·pi/2| < delta for some integer k >= 1. hi may be
 // infinity; 0 <= lo, 0 < delta <= 1/16. Membership is decided to within
-// 2^-70 of delta. Negative phases are the negations of these.
+// 2^-63·delta + 2^-74 of the boundary. Negative phases are the negations of
+// these.
 void enumerate_hard_phases(double lo, double hi, double delta,
                            const std::function<void(std::span<const hard_phase>)>& piece);
 
