@@ -2,12 +2,13 @@
 # Installs what building and testing wavrot needs, from Debian's packages,
 # skipping what is already there: the compiler, CMake, GoogleTest and SLEEF
 # for the build; clang with its runtime (libFuzzer and the sanitizers) for the
-# fuzz targets; sox for the tests on real recordings; a German locale, whose
-# decimal comma the rate file tests must not be fooled by; man-db to check the
-# manual page; dpkg-dev and file, with which CPack finds the Debian package's
-# Depends line; gnuplot-nox for the demo's spectrum picture.
+# fuzz targets; sox for the tests on real recordings; MPFR for the tests of
+# sine and cosine near multiples of pi/2; a German locale, whose decimal comma
+# the rate file tests must not be fooled by; man-db to check the manual page;
+# dpkg-dev and file, with which CPack finds the Debian package's Depends line;
+# gnuplot-nox for the demo's spectrum picture.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox locales
+packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox libmpfr-dev locales
           man-db dpkg-dev file gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,454 @@
+// The hard-phase enumerator against brute force and the known closest
+// phases, then glibc's extended sine and cosine against MPFR on every hard
+// phase of the double range and on random phases over all binades.
+#include "hard_phases.hpp"
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace wavrot_test;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// An MPFR number that frees itself.
+class big {
+ public:
+  explicit big(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
+  ~big() { mpfr_clear(value_); }
+  big(const big&) = delete;
+  big& operator=(const big&) = delete;
+  operator mpfr_ptr() { return value_; }
+
+ private:
+  mpfr_t value_;
+};
+
+// pi/2 to 1400 bits: k·pi/2 is then good to 2^-300 for every double.
+mpfr_ptr half_pi() {
+  thread_local big value(1400);
+  thread_local bool ready = false;
+  if (!ready) {
+    mpfr_const_pi(value, MPFR_RNDN);
+    mpfr_div_2ui(value, value, 1, MPFR_RNDN);
+    ready = true;
+  }
+  return value;
+}
+
+// x - k·pi/2 for the nearest integer k, and k mod 4, by MPFR.
+hard_phase reduce_with_mpfr(double x) {
+  big exact(53), remainder(128);
+  mpfr_set_d(exact, x, MPFR_RNDN);
+  long quotient = 0;
+  mpfr_remquo(remainder, &quotient, exact, half_pi(), MPFR_RNDN);
+  return {x, mpfr_get_d(remainder, MPFR_RNDN), static_cast<int>(((quotient % 4) + 4) % 4)};
+}
+
+std::string binary_log(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2^%.2f", std::log2(std::fabs(v)));
+  return text;
+}
+
+// The enumerator's list against one made another way: the same doubles in
+// the same order, the same quadrant, the same offset to double rounding.
+void expect_same_phases(const std::vector<hard_phase>& expected, const std::vector<hard_phase>& actual,
+                        const std::string& where) {
+  ASSERT_EQ(actual.size(), expected.size()) << where;
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    ASSERT_EQ(actual[i].x, expected[i].x) << where << ", phase " << i;
+    EXPECT_EQ(actual[i].quadrant, expected[i].quadrant) << where << " at " << actual[i].x;
+    EXPECT_NEAR(actual[i].offset, expected[i].offset, std::fabs(expected[i].offset) * 0x1p-50)
+        << where << " at " << actual[i].x;
+  }
+}
+
+std::vector<hard_phase> enumerated(double lo, double hi, double delta) {
+  std::vector<hard_phase> phases;
+  for_each_hard_phase(lo, hi, delta, [&phases](const hard_phase& p) { phases.push_back(p); });
+  return phases;
+}
+
+// ---- the orbit search against a step-by-step walk ----
+
+struct orbit_case {
+  const char* name;
+  std::function<uint128(std::mt19937_64&)> step, width;
+  std::uint64_t limit;
+};
+
+uint128 any_bits(std::mt19937_64& random) { return (uint128{random()} << 64) | random(); }
+
+const uint128 turn_over_7 = ~uint128{0} / 7; // a rotation near 1/7 of a turn: long runs of small gaps
+
+const orbit_case orbit_cases[] = {
+    {"any step, any target", [](std::mt19937_64& r) { return any_bits(r) >> (r() % 128); },
+     [](std::mt19937_64& r) { return (any_bits(r) >> 1) >> (r() % 100); }, 3000},
+    {"steps just short of a whole turn", [](std::mt19937_64& r) { return -(any_bits(r) >> (r() % 128)); },
+     [](std::mt19937_64& r) { return (any_bits(r) >> 1) >> (r() % 100); }, 3000},
+    {"steps shorter than the target", [](std::mt19937_64& r) { return any_bits(r) >> (40 + r() % 60); },
+     [](std::mt19937_64& r) { return any_bits(r) >> (20 + r() % 20); }, 1 << 20},
+    {"near a seventh of a turn", [](std::mt19937_64& r) { return 3 * turn_over_7 + (any_bits(r) >> (30 + r() % 60)); },
+     [](std::mt19937_64& r) { return any_bits(r) >> (8 + r() % 20); }, 1 << 20},
+    {"first hit millions of steps away", [](std::mt19937_64& r) { return any_bits(r); },
+     [](std::mt19937_64& r) { return any_bits(r) >> (21 + r() % 3); }, 1 << 26},
+    {"a power of two step: a short cycle", [](std::mt19937_64& r) { return uint128{1} << (100 + r() % 28); },
+     [](std::mt19937_64& r) { return any_bits(r) >> (1 + r() % 40); }, 3000},
+};
+
+TEST(OrbitSearch, FindsTheFirstHitOfAStepByStepWalk) {
+  std::mt19937_64 random(11);
+  for (const orbit_case& c : orbit_cases) {
+    const int trials = c.limit > 1000000 ? 60 : 3000;
+    for (int i = 0; i < trials; ++i) {
+      const uint128 step = c.step(random), width = std::max(c.width(random), uint128{1}), start = any_bits(random);
+      const std::uint64_t limit = 1 + random() % c.limit;
+      std::uint64_t walked = limit;
+      uint128 point = start;
+      for (std::uint64_t t = 0; t < limit; ++t, point += step) {
+        if (point < width) {
+          walked = t;
+          break;
+        }
+      }
+      ASSERT_EQ(first_orbit_hit(start, step, width, limit), walked)
+          << c.name << ": step " << static_cast<double>(step) << ", width " << static_cast<double>(width);
+    }
+  }
+  EXPECT_EQ(first_orbit_hit(5, 1, 2, 0), 0u); // an empty range finds nothing, at its end
+}
+
+// ---- the enumerator against brute force ----
+
+// Every double of binade [2^e, 2^(e+1)) within delta of k·pi/2, by scanning
+// the doubles around each multiple there, with MPFR.
+std::vector<hard_phase> scan_around_multiples(int e, double delta) {
+  std::vector<hard_phase> phases;
+  big multiple(256), edge(256), offset(256), limit(53);
+  mpfr_set_d(limit, delta, MPFR_RNDN);
+  const double bottom = std::ldexp(1.0, e), top = std::ldexp(1.0, e + 1);
+  for (unsigned long k = 1;; ++k) {
+    mpfr_mul_ui(multiple, half_pi(), k, MPFR_RNDN);
+    mpfr_sub_d(edge, multiple, delta, MPFR_RNDN);
+    if (mpfr_cmp_d(edge, top) >= 0) break;
+    mpfr_add_d(edge, multiple, delta, MPFR_RNDN);
+    if (mpfr_cmp_d(edge, bottom) < 0) continue;
+    // Significands from just below multiple - delta to just above multiple + delta.
+    mpfr_sub_d(edge, multiple, delta, MPFR_RNDN);
+    mpfr_mul_2si(edge, edge, 52 - e, MPFR_RNDN);
+    const double first = std::floor(mpfr_get_d(edge, MPFR_RNDD)) - 1;
+    mpfr_add_d(edge, multiple, delta, MPFR_RNDN);
+    mpfr_mul_2si(edge, edge, 52 - e, MPFR_RNDN);
+    const double last = std::ceil(mpfr_get_d(edge, MPFR_RNDU)) + 1;
+    for (double m = first; m <= last; ++m) {
+      const double x = std::ldexp(m, e - 52);
+      if (x < bottom || x >= top) continue;
+      mpfr_d_sub(offset, x, multiple, MPFR_RNDN);
+      if (mpfr_cmpabs(offset, limit) < 0) {
+        phases.push_back({x, mpfr_get_d(offset, MPFR_RNDN), static_cast<int>(k % 4)});
+      }
+    }
+  }
+  return phases;
+}
+
+TEST(HardPhaseList, SmallBinadesMatchAScanAroundEveryMultiple) {
+  // From pi/2 alone in [1, 2) to 2600 multiples in [2^12, 2^13), with delta
+  // from many significands per multiple down to less than one.
+  for (int e = 0; e <= 12; ++e) {
+    for (double delta : {0x1p-40, 0x1p-44}) {
+      const double bottom = std::ldexp(1.0, e);
+      expect_same_phases(scan_around_multiples(e, delta), enumerated(bottom, 2 * bottom, delta),
+                         "binade 2^" + std::to_string(e) + ", delta " + binary_log(delta));
+    }
+  }
+}
+
+struct window_case {
+  const char* name;
+  double lo;
+  int doubles; // the window's length; it runs into the next binade when it must
+};
+
+const window_case window_cases[] = {
+    {"2^40", 0x1.3p40, 1 << 15},
+    {"just below the library's limit", 0x1.ffffffp44, 1 << 15},
+    {"across 2^45", 0x1p45 - 0x1p-8 * (1 << 14), 1 << 15},
+    {"2^52, ulp 1", 0x1.8p52, 1 << 15},
+    {"2^53, ulp 2", 0x1.0000abcdp53, 1 << 15},
+    {"across 2^60", 0x1p60 - 128.0 * (1 << 14), 1 << 15},
+    {"2^100", 0x1.123456789p100, 1 << 15},
+    {"2^500", 0x1.fedcba987p500, 1 << 15},
+    {"the closest phase of all, 2^849", 0x1.6ac5b262c61ffp+849, 1 << 15},
+    {"2^1000", 0x1.5p1000, 1 << 15},
+    {"the top of the range", 0x1.fffffffff8000p+1023, 1 << 15},
+};
+
+TEST(HardPhaseList, WindowsOfLargeBinadesMatchEveryDoubleReduced) {
+  // A wide target, so that each window holds hundreds of hard phases.
+  const double delta = 0x1p-6;
+  for (const window_case& w : window_cases) {
+    std::vector<hard_phase> expected;
+    double x = w.lo;
+    for (int i = 0; i < w.doubles && std::isfinite(x); ++i, x = std::nextafter(x, inf)) {
+      const hard_phase reduced = reduce_with_mpfr(x);
+      if (std::fabs(reduced.offset) < delta) expected.push_back(reduced);
+    }
+    EXPECT_GT(expected.size(), 100u) << w.name;
+    expect_same_phases(expected, enumerated(w.lo, x, delta), w.name);
+  }
+}
+
+TEST(HardPhaseList, ClosestPhasesAreTheKnownOnes) {
+  auto closest = [](double lo, double hi) {
+    hard_phase best{0, inf, 0};
+    for_each_hard_phase(lo, hi, 0x1p-56, [&best](const hard_phase& p) {
+      if (std::fabs(p.offset) < std::fabs(best.offset)) best = p;
+    });
+    return best;
+  };
+  struct known {
+    const char* range;
+    double lo, hi;
+    double x, log2_distance;
+  };
+  const known cases[] = {
+      {"below 2^46", 0.5, 0x1p46, 0x1.6c6cbc45dc8dep+5, -60.49},
+      {"all doubles", 0.5, inf, std::ldexp(6381956970095103.0, 797), -60.89},
+  };
+  for (const known& c : cases) {
+    const hard_phase best = closest(c.lo, c.hi);
+    const hard_phase reduced = reduce_with_mpfr(best.x);
+    std::printf("closest double to a multiple of pi/2, %s: %a, %s away (MPFR: %s)\n", c.range, best.x,
+                binary_log(best.offset).c_str(), binary_log(reduced.offset).c_str());
+    EXPECT_EQ(best.x, c.x) << c.range;
+    EXPECT_NEAR(std::log2(std::fabs(best.offset)), c.log2_distance, 0.01) << c.range;
+    EXPECT_NEAR(best.offset, reduced.offset, std::fabs(reduced.offset) * 0x1p-50) << c.range;
+  }
+}
+
+// ---- glibc's extended sine and cosine against MPFR ----
+
+// Largest errors, in units of the last place of a 64-bit significand at the
+// true value's size, and the closest phase to a multiple of pi/2.
+struct error_record {
+  std::uint64_t phases = 0;
+  double sine_ulps = 0, sine_x = 0;
+  double cosine_ulps = 0, cosine_x = 0;
+  double closest = inf, closest_x = 0;
+  std::uint64_t asymmetric = 0; // phases whose negation is not answered by symmetry
+
+  void merge(const error_record& other) {
+    phases += other.phases;
+    asymmetric += other.asymmetric;
+    if (!(other.sine_ulps <= sine_ulps)) { // a NaN error counts as the largest
+      sine_ulps = other.sine_ulps;
+      sine_x = other.sine_x;
+    }
+    if (!(other.cosine_ulps <= cosine_ulps)) {
+      cosine_ulps = other.cosine_ulps;
+      cosine_x = other.cosine_x;
+    }
+    if (other.closest < closest) {
+      closest = other.closest;
+      closest_x = other.closest_x;
+    }
+  }
+};
+
+// The true sine and cosine come from MPFR by way of r = x - n·pi/2: with
+// pi/2 to 1400 bits, r is good to 2^-120 relative even 2^-61 from a multiple
+// of pi/2, and its sine and cosine, rounded to 72 bits, to 1/256 ulp.
+class extended_checker {
+ public:
+  void check(double x, error_record& record) {
+    const long double phase = x;
+    const long double s = std::sin(phase), c = std::cos(phase);
+    mpfr_set_d(x_, x, MPFR_RNDN);
+    long quarter_turns = 0;
+    mpfr_remquo(reduced_, &quarter_turns, x_, half_pi(), MPFR_RNDN);
+    mpfr_sin_cos(sine_, cosine_, reduced_, MPFR_RNDN);
+    // sin(r + n·pi/2) and cos(r + n·pi/2) by the quadrant n mod 4.
+    mpfr_ptr true_sine = sine_, true_cosine = cosine_;
+    const long quadrant = ((quarter_turns % 4) + 4) % 4;
+    if (quadrant % 2 == 1) std::swap(true_sine, true_cosine);
+    if (quadrant == 1 || quadrant == 2) mpfr_neg(true_cosine, true_cosine, MPFR_RNDN);
+    if (quadrant == 2 || quadrant == 3) mpfr_neg(true_sine, true_sine, MPFR_RNDN);
+
+    ++record.phases;
+    record.merge({0, ulps(s, true_sine), x, ulps(c, true_cosine), x});
+    // The tool meets negative phases too.
+    if (std::sin(-phase) != -s || std::cos(-phase) != c) ++record.asymmetric;
+  }
+
+ private:
+  double ulps(long double value, mpfr_ptr truth) {
+    mpfr_set_ld(value_, value, MPFR_RNDN);
+    mpfr_sub(difference_, value_, truth, MPFR_RNDN);
+    // truth lies in [2^(E-1), 2^E): one ulp of 64 bits there is 2^(E-64).
+    mpfr_mul_2si(difference_, difference_, 64 - mpfr_get_exp(truth), MPFR_RNDN);
+    return std::fabs(mpfr_get_d(difference_, MPFR_RNDN));
+  }
+
+  big x_{53}, reduced_{128}, sine_{72}, cosine_{72}, value_{64}, difference_{256};
+};
+
+// Runs task(i) for i in [0, count) on every core (MPFR keeps its caches per
+// thread when built thread-safe; else on one). Each worker frees its caches.
+void run_in_parallel(std::size_t count, const std::function<void(std::size_t)>& task) {
+  const unsigned workers = mpfr_buildopt_tls_p() ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (std::size_t i; (i = next++) < count;) task(i);
+      mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);
+    });
+  }
+  for (auto& t : threads) t.join();
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void expect_within_two_ulps(const error_record& r, const std::string& what) {
+  std::printf("  sinl: largest error %.3f ulp at %a; cosl: %.3f ulp at %a\n", r.sine_ulps, r.sine_x, r.cosine_ulps,
+              r.cosine_x);
+  EXPECT_LE(r.sine_ulps, 2.0) << what << ": sinl at " << r.sine_x;
+  EXPECT_LE(r.cosine_ulps, 2.0) << what << ": cosl at " << r.cosine_x;
+  EXPECT_EQ(r.asymmetric, 0u) << what;
+}
+
+struct phase_range {
+  const char* id;
+  const char* name;
+  double lo, hi, delta;
+};
+
+// Test names and their ctest labels show the range's id, not its bytes.
+void PrintTo(const phase_range& r, std::ostream* out) { *out << r.id; }
+
+// The library's range, where the vector sine and cosine serve, with a wide
+// target; beyond it, every binade with a narrower one.
+const phase_range phase_ranges[] = {
+    {"to_2p45", "[1/2, 2^45)", 0.5, 0x1p45, 0x1p-34},
+    {"from_2p45", "[2^45, 2^1024)", 0x1p45, inf, 0x1p-39},
+};
+
+class HardPhaseSweep : public ::testing::TestWithParam<phase_range> {};
+
+TEST_P(HardPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
+  const phase_range range = GetParam();
+  const double delta = delta_for_at_most(range.lo, range.hi, range.delta, hard_phase_limit(inf));
+
+  auto start = std::chrono::steady_clock::now();
+  std::uint64_t listed = 0;
+  enumerate_hard_phases(range.lo, range.hi, delta, [&listed](std::span<const hard_phase> run) { listed += run.size(); });
+  const double listing_seconds = seconds_since(start);
+
+  // Pieces of an eighth of a binade, for the workers to share.
+  std::vector<std::pair<double, double>> pieces;
+  for (int e = std::max(0, std::ilogb(range.lo)); e < std::numeric_limits<double>::max_exponent; ++e) {
+    for (int i = 0; i < 8; ++i) {
+      const double from = std::max(range.lo, std::ldexp(1 + i / 8.0, e));
+      const double to = std::min(range.hi, std::ldexp(1 + (i + 1) / 8.0, e));
+      if (from < to) pieces.emplace_back(from, to);
+    }
+  }
+
+  start = std::chrono::steady_clock::now();
+  error_record total;
+  std::mutex merging;
+  run_in_parallel(pieces.size(), [&](std::size_t i) {
+    extended_checker checker;
+    error_record record;
+    for_each_hard_phase(pieces[i].first, pieces[i].second, delta, [&](const hard_phase& p) {
+      checker.check(p.x, record);
+      if (std::fabs(p.offset) < record.closest) {
+        record.closest = std::fabs(p.offset);
+        record.closest_x = p.x;
+      }
+    });
+    const std::lock_guard<std::mutex> lock(merging);
+    total.merge(record);
+  });
+
+  std::printf("hard phases in %s within %s of a multiple of pi/2: %llu, listed in %.2f s, checked against MPFR "
+              "in %.2f s; closest %s at %a\n",
+              range.name, binary_log(delta).c_str(), static_cast<unsigned long long>(total.phases), listing_seconds,
+              seconds_since(start), binary_log(total.closest).c_str(), total.closest_x);
+  EXPECT_EQ(total.phases, listed);
+  EXPECT_GT(static_cast<double>(listed), 0.95 * expected_hard_phase_count(range.lo, range.hi, delta));
+  expect_within_two_ulps(total, range.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, HardPhaseSweep, ::testing::ValuesIn(phase_ranges), [](const auto& info) {
+  return std::string(info.param.id);
+});
+
+struct random_range {
+  const char* id;
+  const char* name;
+  int lowest_exponent, highest_exponent;
+  double count;
+};
+
+void PrintTo(const random_range& r, std::ostream* out) { *out << r.id; }
+
+const random_range random_ranges[] = {
+    {"every_binade", "random phases of every binade", -1022, 1023, 3'000'000},
+    {"below_2p45", "random phases below 2^45", -30, 44, 2'000'000},
+};
+
+class RandomPhaseSweep : public ::testing::TestWithParam<random_range> {};
+
+TEST_P(RandomPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
+  // Either sign, a uniform exponent, uniform significand bits.
+  const random_range range = GetParam();
+  const auto count = static_cast<std::uint64_t>(std::min(range.count, hard_phase_limit(range.count)));
+  const auto exponents = static_cast<std::uint64_t>(range.highest_exponent - range.lowest_exponent + 1);
+  constexpr std::uint64_t shards = 64;
+  const auto start = std::chrono::steady_clock::now();
+  error_record total;
+  std::mutex merging;
+  run_in_parallel(shards, [&](std::size_t shard) {
+    std::mt19937_64 random(500 + shard);
+    extended_checker checker;
+    error_record record;
+    for (std::uint64_t i = shard; i < count; i += shards) {
+      const double significand = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
+      const int exponent = range.lowest_exponent + static_cast<int>(random() % exponents);
+      checker.check(std::ldexp(random() % 2 ? significand : -significand, exponent), record);
+    }
+    const std::lock_guard<std::mutex> lock(merging);
+    total.merge(record);
+  });
+  std::printf("%s: %llu, checked against MPFR in %.2f s\n", range.name, static_cast<unsigned long long>(total.phases),
+              seconds_since(start));
+  EXPECT_EQ(total.phases, count);
+  expect_within_two_ulps(total, range.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RandomPhaseSweep, ::testing::ValuesIn(random_ranges), [](const auto& info) {
+  return std::string(info.param.id);
+});
+
+} // namespace
