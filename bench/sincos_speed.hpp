@@ -4,6 +4,7 @@
 // vector library's side by side.
 #include "rotation/phase_sincos.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -28,16 +29,16 @@ double ns_per_phase(const std::vector<double>& phases, SinCos sincos) {
     }
     asm volatile("" : : "r"(sin_out.data()), "r"(cos_out.data()) : "memory");
   };
+  // The fastest of several short trials: the machine may be shared.
   pass();
-  std::size_t passes = 0;
-  const auto start = std::chrono::steady_clock::now();
-  double elapsed = 0;
-  do {
-    for (int k = 0; k < 16; ++k) pass();
-    passes += 16;
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (elapsed < 0.2);
-  return 1e9 * elapsed / static_cast<double>(passes * phases.size());
+  double best = 1e300;
+  for (int trial = 0; trial < 15; ++trial) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 8; ++k) pass();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, 1e9 * elapsed / static_cast<double>(8 * phases.size()));
+  }
+  return best;
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 # Installs what building and testing wavrot needs, from Debian's packages,
 # skipping what is already there: the compiler, CMake, GoogleTest and SLEEF
 # for the build; clang with its runtime (libFuzzer and the sanitizers) for the
-# fuzz targets; sox for the tests on real recordings; a German locale, whose
-# decimal comma the rate file tests must not be fooled by.
+# fuzz targets; sox for the tests on real recordings; MPFR, the oracle of
+# true sines and cosines for the tests of the vector sincos; a German locale,
+# whose decimal comma the rate file tests must not be fooled by.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox locales)
+packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev libmpfr-dev clang libclang-rt-14-dev sox locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -131,7 +131,7 @@ const std::vector<binade_distance>& every_binade() {
   return binades;
 }
 
-TEST(PhaseDistance, EveryDoubleKeepsTheDistanceTheReductionRelyOn) {
+TEST(PhaseDistance, EveryDoubleKeepsTheDistanceTheReductionReliesOn) {
   double closest = 0;
   int closest_exponent = 0;
   for (const binade_distance& b : every_binade()) {

@@ -193,22 +193,43 @@ inline reduced_phase<double> reduce_payne_hanek(double x) {
 
 // ---- Both ----
 
-// Whether any lane of a mask is set.
+// Whether any lane of a mask (lanes all ones or all zeros) is set: one test
+// instruction where the instruction set has it.
 template <class vi>
 inline bool any_lane(vi mask) {
   constexpr int W = sizeof(vi) / 8;
-  if constexpr (W == 8) {
-    mask |= __builtin_shufflevector(mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
-    mask |= __builtin_shufflevector(mask, mask, 1, 0, 3, 2, 5, 4, 7, 6);
+#ifdef __AVX512F__
+  if constexpr (W == 8) return _mm512_test_epi64_mask((__m512i)mask, (__m512i)mask) != 0;
+#endif
+#ifdef __AVX__
+  if constexpr (W == 4) return !_mm256_testz_si256((__m256i)mask, (__m256i)mask);
+#endif
+  if constexpr (W == 2) {
+    return _mm_movemask_pd((__m128d)mask) != 0;
   } else if constexpr (W == 4) {
     mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-    mask |= __builtin_shufflevector(mask, mask, 1, 0, 3, 2);
+    return (mask[0] | mask[1]) != 0;
   } else {
-    static_assert(W == 2);
-    mask |= __builtin_shufflevector(mask, mask, 1, 0);
+    static_assert(W == 8);
+    mask |= __builtin_shufflevector(mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
+    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
+    return (mask[0] | mask[1]) != 0;
   }
-  return mask[0] != 0;
+}
+
+// The lanes of `beyond` done again by Payne-Hanek. Out of line and cold, so
+// that the common path keeps its vectors in registers.
+template <class vd>
+__attribute__((noinline, cold)) reduced_phase<vd> reduce_large_lanes(vd x, int_lanes_t<vd> beyond,
+                                                                      reduced_phase<vd> r) {
+  for (int l = 0; l < int(sizeof(vd) / 8); ++l) {
+    if (beyond[l] == 0) continue;
+    const reduced_phase<double> lane = reduce_payne_hanek(x[l]);
+    r.hi[l] = lane.hi;
+    r.lo[l] = lane.lo;
+    r.quadrant[l] = lane.quadrant;
+  }
+  return r;
 }
 
 // x >= 0 (or NaN) in every lane: Cody-Waite on the whole vector, then
@@ -218,15 +239,7 @@ inline reduced_phase<vd> reduce_phase(vd x) {
   using vi = int_lanes_t<vd>;
   reduced_phase<vd> r = reduce_cody_waite<vd>(x);
   const vi beyond = (vi)((vi)x >= largest_cody_waite_phase_bits);
-  if (any_lane<vi>(beyond)) {
-    for (int l = 0; l < int(sizeof(vd) / 8); ++l) {
-      if (beyond[l] == 0) continue;
-      const reduced_phase<double> lane = reduce_payne_hanek(x[l]);
-      r.hi[l] = lane.hi;
-      r.lo[l] = lane.lo;
-      r.quadrant[l] = lane.quadrant;
-    }
-  }
+  if (any_lane<vi>(beyond)) [[unlikely]] r = reduce_large_lanes<vd>(x, beyond, r);
   return r;
 }
 
