@@ -18,6 +18,12 @@
 #include <string>
 #include <vector>
 
+namespace wavrot::test {
+// phase_sincos_isa.cpp, built for AVX2 with FMA and for AVX-512.
+void sincos_of_phases_avx2(const double* phases, double* sin_out, double* cos_out, std::size_t n);
+void sincos_of_phases_avx512(const double* phases, double* sin_out, double* cos_out, std::size_t n);
+} // namespace wavrot::test
+
 namespace wavrot::simd {
 namespace {
 
@@ -131,7 +137,7 @@ const std::vector<binade_distance>& every_binade() {
   return binades;
 }
 
-TEST(PhaseDistance, EveryDoubleKeepsTheDistanceTheReductionReliesOn) {
+TEST(PhaseSincosFacts, EveryDoubleKeepsTheDistanceTheReductionReliesOn) {
   double closest = 0;
   int closest_exponent = 0;
   for (const binade_distance& b : every_binade()) {
@@ -152,7 +158,7 @@ TEST(PhaseDistance, EveryDoubleKeepsTheDistanceTheReductionReliesOn) {
   EXPECT_NEAR(closest, -60.888, 0.001);
 }
 
-TEST(PhaseDistance, TwoOverPiBitsMatchMpfr) {
+TEST(PhaseSincosFacts, TwoOverPiBitsMatchMpfr) {
   mpfr_value two_over_pi(1400);
   mpfr_const_pi(two_over_pi.v, MPFR_RNDN);
   mpfr_ui_div(two_over_pi.v, 2, two_over_pi.v, MPFR_RNDN);
@@ -318,6 +324,44 @@ TEST(PhaseSincos, SameBitsAtEveryWidth) {
   }
 }
 
+// The builds with a fused multiply-add give the baseline's bits, so every
+// check above holds for them too.
+TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
+  std::vector<double> phases = random_phases(1 << 18, 9);
+  const std::vector<double> hard = hard_phases();
+  phases.insert(phases.end(), hard.begin(), hard.end());
+  const std::size_t n = phases.size();
+  std::vector<double> sin_base(n), cos_base(n), sin_isa(n), cos_isa(n);
+  for (std::size_t i = 0; i < n; i += 2) {
+    const sin_cos<vd2> r = sincos_of_phase<vd2>(vd2{phases[i], phases[i + 1]});
+    std::memcpy(&sin_base[i], &r.sin, sizeof r.sin);
+    std::memcpy(&cos_base[i], &r.cos, sizeof r.cos);
+  }
+  struct isa {
+    const char* name;
+    bool supported;
+    void (*sincos)(const double*, double*, double*, std::size_t);
+  };
+  __builtin_cpu_init();
+  const isa isas[] = {
+      {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), test::sincos_of_phases_avx2},
+      {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"),
+       test::sincos_of_phases_avx512},
+  };
+  int run = 0;
+  for (const isa& set : isas) {
+    if (!set.supported) continue;
+    ++run;
+    set.sincos(phases.data(), sin_isa.data(), cos_isa.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(bits_of(sin_isa[i]), bits_of(sin_base[i])) << set.name << " sin of " << std::hexfloat << phases[i];
+      ASSERT_EQ(bits_of(cos_isa[i]), bits_of(cos_base[i])) << set.name << " cos of " << std::hexfloat << phases[i];
+    }
+  }
+  if (run == 0) GTEST_SKIP() << "this processor has neither AVX2 with FMA nor AVX-512";
+}
+
 TEST(PhaseSincos, SpecialPhases) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -366,7 +410,7 @@ double with_dropped_bits(double base, std::int64_t dropped) {
   return double_of((bits_of(base) & ~single_dropped_bits) + static_cast<std::uint64_t>(dropped));
 }
 
-TEST(DoubtTest, WindowAroundTheHalfwayPoint) {
+TEST(PhaseSincosDoubtTest, WindowAroundTheHalfwayPoint) {
   const std::int64_t half = std::int64_t{1} << 28;
   const std::int64_t b = static_cast<std::int64_t>(trig_error_ulps);
   struct window_case {
@@ -390,7 +434,7 @@ TEST(DoubtTest, WindowAroundTheHalfwayPoint) {
   }
 }
 
-TEST(DoubtTest, ExponentEdges) {
+TEST(PhaseSincosDoubtTest, ExponentEdges) {
   const double inf = std::numeric_limits<double>::infinity();
   struct edge {
     double value;
@@ -419,7 +463,7 @@ TEST(DoubtTest, ExponentEdges) {
 
 // ---- The worst sincos ----
 
-TEST(WorstSincos, PushesByTheBoundTowardTheHalfwayPoint) {
+TEST(PhaseSincosWorstLibrary, PushesByTheBoundTowardTheHalfwayPoint) {
   // Extended values around the halfway point above 1 + 2^-23, offsets in
   // units of ulp(1) = 2^-52.
   const long double halfway = 1.0L + 0x1p-23L + 0x1p-24L;
@@ -439,7 +483,7 @@ TEST(WorstSincos, PushesByTheBoundTowardTheHalfwayPoint) {
 
 // A kernel given the worst sincos stays exact if it trusts only the lanes the
 // doubt test passes: checked here directly on sin and cos of phases.
-TEST(WorstSincos, DoubtTestKeepsEveryPushedResultHonest) {
+TEST(PhaseSincosWorstLibrary, DoubtTestKeepsEveryPushedResultHonest) {
   const std::vector<double> phases = random_phases(1 << 16, 5);
   std::uint64_t doubted = 0;
   for (std::size_t i = 0; i < phases.size(); i += 4) {

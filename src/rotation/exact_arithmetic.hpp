@@ -55,6 +55,7 @@ inline vd fused_multiply_add(vd a, vd b, vd c) {
   if constexpr (sizeof(vd) == 16) return (vd)_mm_fmadd_pd((__m128d)a, (__m128d)b, (__m128d)c);
   if constexpr (sizeof(vd) == 32) return (vd)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
 #endif
+  (void)b, (void)c;
   return a; // not reached
 }
 
