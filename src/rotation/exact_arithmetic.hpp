@@ -24,6 +24,12 @@ struct int_lanes<double> {
 template <class vd>
 using int_lanes_t = typename int_lanes<vd>::type;
 
+// The unit roundoff of double: a rounded operation's relative error is at
+// most u (barring underflow). The error bounds live in this namespace.
+namespace bound {
+constexpr double u = 0x1p-53;
+}
+
 // hi + lo, with hi the rounded value.
 template <class vd>
 struct double_double {

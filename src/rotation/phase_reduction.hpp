@@ -7,7 +7,7 @@
 // Both are bounded in RELATIVE error, |(hi + lo) - r| <= reduction_error·|r|.
 // An absolute bound would not do: r is as small as 2^-61 for some doubles.
 // The two facts about doubles this rests on are checked for every binade by
-// the test PhaseDistance (a continued-fraction lower bound per binade):
+// the tests PhaseSincosFacts (a continued-fraction lower bound per binade):
 //   (F1) every double x is at least 2^-61 away from every nonzero multiple
 //        of pi/2 (the closest is 6381956970095103·2^797, 2^-60.9 away);
 //   (F2) a double x in [1/2, 2^45) is at least 2^-100·x away from every
@@ -29,8 +29,6 @@ struct reduced_phase {
   int_lanes_t<vd> quadrant; // k mod 4
 };
 
-constexpr double u = 0x1p-53; // unit roundoff of double
-
 // Phases below this take Cody-Waite, the rest Payne-Hanek.
 constexpr double largest_cody_waite_phase = 0x1p45;
 constexpr std::uint64_t largest_cody_waite_phase_bits = std::bit_cast<std::uint64_t>(largest_cody_waite_phase);
@@ -44,21 +42,25 @@ constexpr double half_pi_3 = -0x1.f1976b7ed8fbcp-110;
 constexpr double half_pi_tail = 0x1.5p-164; // >= 2^-163.62 = |pi/2 - C1 - C2 - C3|
 constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
 
+// The error bounds are in their own namespace.
+namespace bound {
 // The largest |r| the Cody-Waite path can leave. k = nearest integer to
 // y^ = RN(x·RN(2/pi)), and |y^ - x·2/pi| <= x·(2^-54 + u·2/pi), so
 // |r| <= (pi/2)·(1/2 + 2^45·(2^-54 + u·0.6367)) = 0.79237 (pi/4 = 0.78540).
 // The Payne-Hanek path leaves at most pi/4·(1 + 2^-100).
 constexpr double largest_reduced_argument =
     1.5707963267948967 * (0.5 + largest_cody_waite_phase * (0x1p-54 + u * 0.63662)) * (1 + 0x1p-40);
+} // namespace bound
 
 // ---- Cody-Waite, 0 <= x < 2^45 ----
 //
 // k <= x·0.6367·(1 + 2u) + 1/2 < 2^44.35, and y^ < 2^51, so adding and
 // subtracting 1.5·2^52 rounds y^ to the nearest integer k exactly, and the
 // low bits of the sum are k mod 4. Then, with r = x - k·pi/2:
-//  a1 = x - k·C1, exact. It is a multiple of 2^-53 (as are x >= 1/2 and
-//      k·C1) below 1 in magnitude (|r| + k·|C2 + C3 + T| < 0.8 + 2^-9.5).
-//      With FMA it is that value rounded once. Without: k·C1 = h1 + l1
+//  a1 = x - k·C1, exact. For k = 0 it is x. For k >= 1 (so x > 0.78) it
+//      is a multiple of 2^-53 (as are x and k·C1) below 1 in magnitude
+//      (|r| + k·|C2 + C3 + T| < 0.8 + 2^-9.5). With FMA it is that value
+//      rounded once. Without: k·C1 = h1 + l1
 //      exactly; x - h1 is exact (k = 1: h1 = C1 and x - C1 = a1; k >= 2:
 //      x/h1 in [0.74, 1.26], Sterbenz), and (x - h1) - l1 = a1.
 //  h2 + l2 = k·C2 exactly (two_product), |l2| <= u·k·|C2|.
@@ -71,10 +73,14 @@ constexpr double largest_reduced_argument =
 // For k = 0 everything past a1 = x is zero: r = x exactly. For k >= 1,
 // x >= 0.785·(1 - 2u), so k <= 1.28·x, and by (F2) |r| >= 2^-100·x:
 //  k·cody_waite_per_k / |r| <= 1.28·2^100·cody_waite_per_k.
+// (In absolute terms: below 2^-104.6 + 2^44.35·2^-158.48 < 2^-104.5, the
+// double-double's own precision for |r| near pi/4.)
+namespace bound {
 constexpr double cody_waite_per_k = 0x1.7p-159; // 2^-158.48
 static_assert(2.01 * u * (u * half_pi_2 - half_pi_3) * (1 + 0x1p-40) + half_pi_tail <= cody_waite_per_k);
 constexpr double cody_waite_error = 0x1.ep-59; // 2^-58.09
 static_assert(1.28 * 0x1p100 * cody_waite_per_k + 2.02 * u * u <= cody_waite_error);
+} // namespace bound
 
 template <class vd>
 inline reduced_phase<vd> reduce_cody_waite(vd x) {
@@ -116,8 +122,11 @@ inline reduced_phase<vd> reduce_cody_waite(vd x) {
 //    rounded to double (<= 2^-105·|f|).
 // Then r = f·pi/2 with pi/2 = C1 + C2 (2^-109.7 relative left out):
 // f_hi·C1 exactly, plus RN(RN(f_hi·C2) + RN(f_lo·C1)) and its sum with the
-// exact product's tail: below 2^-103·|r| together. In all < 2^-100·|r|.
+// exact product's tail: below 2^-103·|r| together. In all < 2^-100·|r|
+// (absolutely, below 2^-100.3).
+namespace bound {
 constexpr double payne_hanek_error = 0x1p-100;
+}
 constexpr int two_over_pi_words_read = (1023 - 52 - 2) / 64 + 5; // for the largest exponent
 static_assert(two_over_pi_words_read <= int(sizeof two_over_pi_bits / sizeof two_over_pi_bits[0]));
 
@@ -244,7 +253,9 @@ inline reduced_phase<vd> reduce_phase(vd x) {
 }
 
 // The bound the rest of the computation relies on.
+namespace bound {
 constexpr double reduction_error = cody_waite_error > payne_hanek_error ? cody_waite_error : payne_hanek_error;
+}
 
 } // namespace
 } // namespace wavrot::simd

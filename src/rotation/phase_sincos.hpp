@@ -6,6 +6,14 @@
 //
 // Every instruction set gives the same bits: the only fused multiply-adds
 // are exact (see exact_arithmetic.hpp).
+//
+// A kernel's group of W phases:
+//   const sin_cos<vd> sc = sincos_of_phase<vd>(phase);
+//   const vi doubt = sincos_in_doubt<vi>((vi)sc.sin) | sincos_in_doubt<vi>((vi)sc.cos);
+// Every phase is handled, so no range test on the phase is needed: tiny
+// phases (sin below the normal singles) and non-finite ones come out in
+// doubt. As an absolute bound, for a recurrence seeded from these values,
+// |sc - true| <= 1.19 ulp <= 1.19·2^-52 (|sc| <= 1): sincos_absolute_error.
 #include "phase_reduction.hpp"
 #include "sincos_polynomial.hpp"
 
@@ -71,6 +79,11 @@ constexpr double reference_ulps = reference_relative_error * 0x1p53 * (1 + 0x1p-
 constexpr std::uint64_t trig_error_ulps = 2;
 static_assert(bound::sincos_ulps + bound::reference_ulps <= trig_error_ulps);
 static_assert(bound::sincos_ulps < 1.2, "the derivation above: 1.19");
+
+// |sincos_of_phase - true value| for any finite phase, absolutely: 1.2 ulp
+// of a value of magnitude at most 1 (ulp at most 2^-52).
+constexpr double sincos_absolute_error = 1.2 * 0x1p-52;
+static_assert(bound::sincos_ulps <= 1.2);
 
 // ---- The doubt test ----
 //

@@ -15,9 +15,12 @@ namespace {
 //   sin a ~ a + a^3·S(z),       S(z) = S1 + S2·z + ... + S7·z^6,  z = a^2
 //   cos a ~ 1 - z/2 + z^2·C(z), C(z) = C1 + C2·z + ... + C6·z^5
 // on |a| <= R, relative errors below 2^-62.818 (sin) and 2^-63.592 (cos).
-constexpr double polynomial_domain = 0x1.98p-1; // R = 0.796875
-constexpr double sin_approximation_error = 0x1.24p-63;  // >= 2^-62.818
-constexpr double cos_approximation_error = 0x1.56p-64;  // >= 2^-63.592
+namespace bound {
+constexpr double polynomial_domain = 0x1.98p-1;        // R = 0.796875
+constexpr double sin_approximation_error = 0x1.24p-63; // >= 2^-62.818
+constexpr double cos_approximation_error = 0x1.56p-64; // >= 2^-63.592
+} // namespace bound
+namespace sincos_coefficients {
 constexpr double S1 = -0x1.5555555555555p-3;
 constexpr double S2 = 0x1.111111111108fp-7;
 constexpr double S3 = -0x1.a01a01a007e88p-13;
@@ -31,12 +34,12 @@ constexpr double C3 = 0x1.a01a019c1e90bp-16;
 constexpr double C4 = -0x1.27e4f79f04046p-22;
 constexpr double C5 = 0x1.1ee9a2fa2caffp-29;
 constexpr double C6 = -0x1.8f88c4cfb5802p-37;
+} // namespace sincos_coefficients
 
 // Magnitudes over z in [0, R^2] (upper bounds, lower where it says), also
 // printed by the script. S(z) = S1 + z·Q(z), C(z) = C1 + z·D(z); the
 // "coefficients" bounds are sum |Q_i|·R^(2i) and sum |D_i|·R^(2i).
 namespace bound {
-constexpr double u = 0x1p-53;
 constexpr double Z = polynomial_domain * polynomial_domain; // R^2, exact
 constexpr double S_max = 0.1666666717, Q_max = 8.33333377e-3, Q_coefficients = 8.46044533e-3;
 constexpr double S_slope = 8.33333377e-3; // max |S'|
@@ -69,6 +72,7 @@ static_assert(sin_evaluation_error < 0.66 * u, "the bound phase_sincos.hpp build
 
 template <class vd>
 inline vd sin_of_reduced(vd a, vd b) {
+  using namespace sincos_coefficients;
   const vd z = a * a;
   vd q = vd{} + S7;
   q = q * z + S6;
@@ -105,6 +109,7 @@ static_assert(cos_evaluation_error < 0.25 * u, "the bound phase_sincos.hpp build
 
 template <class vd>
 inline vd cos_of_reduced(vd a, vd b) {
+  using namespace sincos_coefficients;
   const double_double<vd> z = two_product<vd>(a, a);
   const vd half_z = 0.5 * z.hi;
   const vd w = 1.0 - half_z;
