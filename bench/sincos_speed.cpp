@@ -1,0 +1,55 @@
+// ns per phase of wavrot's sincos of phases and of the vector library's
+// (3.5 ulp, which does not hold near multiples of pi/2 above 2^32), at each
+// width this processor runs, over phases of a few magnitudes: the
+// Cody-Waite range, near 2^40, and the Payne-Hanek range.
+#include "sincos_speed.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::vector<double> phases_from(double low, double high) {
+  std::mt19937_64 random(1);
+  std::uniform_real_distribution<double> in_range(low, high);
+  std::vector<double> phases(4096);
+  for (double& p : phases) p = in_range(random);
+  return phases;
+}
+
+} // namespace
+
+int main() {
+  using namespace wavrot::bench;
+  struct range {
+    const char* name;
+    std::vector<double> phases;
+  };
+  const range ranges[] = {
+      {"[0, 2^20]", phases_from(0, 0x1p20)},
+      {"near 2^40", phases_from(0x1p40, 0x1p40 + 0x1p30)},
+      {"near 2^60", phases_from(0x1p60, 0x1p61)},
+      {"near 1e300", phases_from(1e300, 2e300)},
+  };
+  struct width {
+    const char* isa;
+    int lanes;
+    bool supported;
+    sincos_timing (*time)(const std::vector<double>&);
+  };
+  __builtin_cpu_init();
+  const width widths[] = {
+      {"sse2", 2, true, time_sincos_sse2},
+      {"avx2", 4, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), time_sincos_avx2},
+      {"avx512", 8, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"), time_sincos_avx512},
+  };
+  std::printf("%-8s %-3s %-12s %14s %14s\n", "isa", "W", "phases", "wavrot ns", "library ns");
+  for (const width& w : widths) {
+    if (!w.supported) continue;
+    for (const range& r : ranges) {
+      const sincos_timing t = w.time(r.phases);
+      std::printf("%-8s %-3d %-12s %14.2f %14.2f\n", w.isa, w.lanes, r.name, t.wavrot, t.library);
+    }
+  }
+}

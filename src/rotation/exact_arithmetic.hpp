@@ -1,0 +1,109 @@
+#pragma once
+// Error-free transformations on doubles, for one double or a GCC vector of
+// them: a sum or a product returned as its rounded value plus the exact
+// rounding error. They make the phase reduction exact where its proof needs
+// it, and they give the same bits on every instruction set: with a fused
+// multiply-add where the processor has one for that width, with Dekker's
+// splitting where it has not (the SSE2 build).
+#include <cstdint>
+#include <immintrin.h>
+#include <type_traits>
+
+namespace wavrot::simd {
+namespace {
+
+// The unsigned integer lanes matching a vector of doubles (or a double).
+template <class vd>
+struct int_lanes {
+  typedef std::uint64_t type __attribute__((vector_size(sizeof(vd))));
+};
+template <>
+struct int_lanes<double> {
+  typedef std::uint64_t type;
+};
+template <class vd>
+using int_lanes_t = typename int_lanes<vd>::type;
+
+// The unit roundoff of double: a rounded operation's relative error is at
+// most u (barring underflow). The error bounds live in this namespace.
+namespace bound {
+constexpr double u = 0x1p-53;
+}
+
+// hi + lo, with hi the rounded value.
+template <class vd>
+struct double_double {
+  vd hi;
+  vd lo;
+};
+
+// Whether a·b + c rounded once is one instruction at this width.
+template <class vd>
+constexpr bool has_fused_multiply_add() {
+#ifdef __AVX512F__
+  if constexpr (sizeof(vd) == 64) return true;
+#endif
+#ifdef __FMA__
+  if constexpr (sizeof(vd) <= 32) return true;
+#endif
+  return false;
+}
+
+// a·b + c rounded once; only where has_fused_multiply_add<vd>().
+template <class vd>
+inline vd fused_multiply_add(vd a, vd b, vd c) {
+  static_assert(has_fused_multiply_add<vd>());
+#ifdef __AVX512F__
+  if constexpr (sizeof(vd) == 64) return (vd)_mm512_fmadd_pd((__m512d)a, (__m512d)b, (__m512d)c);
+#endif
+#ifdef __FMA__
+  if constexpr (std::is_same_v<vd, double>) return __builtin_fma(a, b, c);
+  if constexpr (sizeof(vd) == 16) return (vd)_mm_fmadd_pd((__m128d)a, (__m128d)b, (__m128d)c);
+  if constexpr (sizeof(vd) == 32) return (vd)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
+#endif
+  (void)b, (void)c;
+  return a; // not reached
+}
+
+// a + b = hi + lo exactly, for any a and b (Knuth; 6 operations).
+template <class vd>
+inline double_double<vd> two_sum(vd a, vd b) {
+  const vd s = a + b;
+  const vd b_part = s - a;
+  const vd a_part = s - b_part;
+  const vd err = (a - a_part) + (b - b_part);
+  return {s, err};
+}
+
+// a + b = hi + lo exactly when |a| >= |b| or a is 0 (Dekker; 3 operations).
+template <class vd>
+inline double_double<vd> fast_two_sum(vd a, vd b) {
+  const vd s = a + b;
+  const vd err = b - (s - a);
+  return {s, err};
+}
+
+// a·b = hi + lo exactly, unless a factor exceeds 2^995 or lo falls below the
+// normal doubles (then lo is off by at most a few units of 2^-1074).
+template <class vd>
+inline double_double<vd> two_product(vd a, vd b) {
+  const vd p = a * b;
+  if constexpr (has_fused_multiply_add<vd>()) {
+    return {p, fused_multiply_add<vd>(a, b, -p)};
+  } else {
+    // Veltkamp's split: each half has at most 26 significant bits, so the
+    // products of halves are exact.
+    constexpr double splitter = 134217729.0; // 2^27 + 1
+    const vd ca = splitter * a;
+    const vd a_hi = ca - (ca - a);
+    const vd a_lo = a - a_hi;
+    const vd cb = splitter * b;
+    const vd b_hi = cb - (cb - b);
+    const vd b_lo = b - b_hi;
+    const vd err = ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo;
+    return {p, err};
+  }
+}
+
+} // namespace
+} // namespace wavrot::simd
