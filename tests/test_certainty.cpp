@@ -1,5 +1,6 @@
-// The cheap tests of whether rounding a lane to single is certain, at the
-// edges of their margins: each margin's own value must be in doubt and one
+// The cheap tests of the kernels (sincos/phase_sincos.hpp's own is tested
+// with it) of whether rounding a lane to single is certain, at the edges of
+// their margins: each margin's own value must be in doubt and one
 // unit beyond it certain, so that loosening or tightening a margin by one
 // step fails here.
 #include "rotation/vector/run_kernel.hpp"
@@ -56,20 +57,6 @@ TEST(Certainty, RecurrenceMarginIsTheDerivedBound) {
   for (const auto& c : cases) expect_doubt(c, [](vu v) { return recurrence_in_doubt<vu>(v); });
 }
 
-TEST(Certainty, LibraryMarginIsItsBound) {
-  const std::uint64_t bound = library_bound_ulps;
-  const doubt_case cases[] = {
-      {"halfway - bound", with_exponent(1022, halfway_bits - bound), true},
-      {"halfway + bound", with_exponent(1022, halfway_bits + bound), true},
-      {"halfway - bound - 1", with_exponent(1022, halfway_bits - bound - 1), false},
-      {"halfway + bound + 1", with_exponent(1022, halfway_bits + bound + 1), false},
-      {"small value, halfway + bound", with_exponent(980, halfway_bits + bound), true},
-      {"small value, halfway + bound + 1", with_exponent(980, halfway_bits + bound + 1), false},
-      {"one", bits(1.0), false},
-  };
-  for (const auto& c : cases) expect_doubt(c, [](vu v) { return trig_in_doubt<vu>(v); });
-}
-
 TEST(Certainty, ProductsAreInDoubtOnlyOnHalfwayAndOutsideNormalSingles) {
   const double smallest_normal = std::numeric_limits<float>::min();
   const doubt_case cases[] = {
@@ -110,20 +97,13 @@ TEST(Certainty, TinySineIsInDoubtExactlyOnHalfwayPoints) {
   }
 }
 
-TEST(Certainty, PhaseRangeEdges) {
+TEST(Certainty, TinyPhasesEndAtTheirBound) {
   const doubt_case tiny_cases[] = {
       {"largest tiny phase", bits(wavrot::largest_tiny_phase), false},
       {"just below it", bits(std::nextafter(wavrot::largest_tiny_phase, 0.0)), true},
       {"zero", 0, true},
   };
   for (const auto& c : tiny_cases) expect_doubt(c, [](vu v) { return phase_is_tiny<vu>(v); });
-  const doubt_case range_cases[] = {
-      {"largest library phase", bits(wavrot::largest_library_phase), false},
-      {"just above it", bits(std::nextafter(wavrot::largest_library_phase, 1e300)), true},
-      {"infinity", bits(std::numeric_limits<double>::infinity()), true},
-      {"NaN", bits(std::numeric_limits<double>::quiet_NaN()), true},
-  };
-  for (const auto& c : range_cases) expect_doubt(c, [](vu v) { return phase_in_doubt<vu>(v); });
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // sincos_of_phase against MPFR (the true values) and against the extended
 // routine the reference model uses; the facts about doubles its bound rests
 // on; the doubt test at its edges; the worst sincos the bound allows.
-#include "rotation/phase_sincos.hpp"
+#include "rotation/sincos/phase_sincos.hpp"
 #include "worst_sincos.hpp"
 
 #include <gmp.h>

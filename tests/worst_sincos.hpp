@@ -15,7 +15,7 @@
 // and compare the output with rotate_block_reference bit for bit. Kernels
 // that carry sin and cos onwards by a recurrence add their own bound to the
 // seed's; the seed may still come from here.
-#include "rotation/phase_sincos.hpp"
+#include "rotation/sincos/phase_sincos.hpp"
 
 #include <cmath>
 #include <limits>

@@ -16,10 +16,12 @@ namespace {
 // (an extended cosine and sine) would cost more than it saves.
 constexpr std::uint64_t shortest_recurrence_run = 256;
 
-// Frames of a run whose phases all stay within the library's range.
+// Frames of a run whose phases all stay finite: in the last binade p + j·d
+// can reach past the largest double, and that frame's phase is infinite.
 std::uint64_t frames_in_range(double phase, double increment, std::uint64_t length) {
-  if (increment == 0.0) return std::fabs(phase) <= largest_library_phase ? length : 0;
-  const long double room = (largest_library_phase - std::fabs(static_cast<long double>(phase))) /
+  if (increment == 0.0) return length;
+  constexpr long double largest = std::numeric_limits<double>::max();
+  const long double room = (largest - std::fabs(static_cast<long double>(phase))) /
                            std::fabs(static_cast<long double>(increment));
   if (room < 1) return 0;
   return std::min<std::uint64_t>(length, static_cast<std::uint64_t>(std::min(room, 0x1p62L)) - 1);
@@ -95,7 +97,11 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
   rotation_stats counts;
   for (std::size_t done = 0; done < frames;) {
     const std::size_t left = frames - done;
-    if (stays_put(phase, phase_step)) {
+    // From a phase that stays put, or the step before one, every frame left
+    // has the same phase.
+    const double next = advance_phase(phase, phase_step);
+    if (stays_put(next, phase_step)) {
+      phase = next;
       rotate_at_fixed_phase(*kernel, in + 2 * done, out + 2 * done, left, phase, counts);
       break;
     }

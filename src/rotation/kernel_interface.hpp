@@ -1,25 +1,14 @@
 #pragma once
 // What the block driver and the vector kernels of every instruction set
-// share: the kernel's entry points, its counters, and the phase range in
-// which the vector library's bound is relied on.
+// share: the kernel's entry points, its counters, and where tiny phases end.
 #include <cstddef>
 #include <cstdint>
 
 namespace wavrot {
 
-// Largest phase magnitude for which the vector library's sine and cosine
-// bound is relied on; beyond it frames take the reference model. SLEEF
-// documents its bound for far larger arguments.
-inline constexpr double largest_library_phase = 0x1p45;
-
 // Phases below this in magnitude are tiny: their cosine rounds to 1 and their
 // sine to the single nearest the phase itself (proof in vector/lanes.hpp).
 inline constexpr double largest_tiny_phase = 0x1p-27;
-
-// The extended routine's cosl and sinl are taken to lie within 2^-62 of the
-// true value, relative to it (2 units in the last place of extended); the
-// tests check this against correctly rounded values.
-inline constexpr double reference_relative_error = 0x1p-62;
 
 struct rotation_stats {
   std::uint64_t frames = 0;

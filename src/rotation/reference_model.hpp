@@ -16,6 +16,11 @@ namespace wavrot {
 
 inline constexpr double two_pi = 6.283185307179586; // bit pattern 401921FB54442D18
 
+// The extended routine's cosl and sinl are taken to lie within 2^-62 of the
+// true value, relative to it (2 units in the last place of extended). The
+// tests check this against MPFR on every hard phase and millions of others.
+inline constexpr double reference_relative_error = 0x1p-62;
+
 // 2π·rate/125: product and quotient rounded to extended, the result to double.
 double compute_phase_step(double rate);
 

@@ -2,13 +2,9 @@
 // per set in CMake's table, which defines
 //   WAVROT_ISA          the set's name, also the namespace of its entry points;
 //   WAVROT_ISA_WIDTH    frames per vector;
-//   WAVROT_SLEEF_SINCOS SLEEF's 3.5-ulp sincos for that width;
 // and compiles it with the set's flags. It is only called on a processor that
 // runs the set.
 #include "run_kernel.hpp"
-
-#include <immintrin.h>
-#include <sleef.h>
 
 namespace wavrot::WAVROT_ISA {
 namespace {
@@ -16,16 +12,10 @@ namespace {
 constexpr int width = WAVROT_ISA_WIDTH;
 using vd = simd::lanes<width>::vd;
 
-// The library's own vector type for `width` doubles.
-template <typename Result, typename Argument>
-Argument argument_of(Result (*)(Argument));
-using library_vd = decltype(argument_of(&WAVROT_SLEEF_SINCOS));
-static_assert(sizeof(library_vd) == sizeof(vd));
-
-// {sin, cos} of each phase, within 3.5 ulp.
+// {sin, cos} of each phase, within trig_error_ulps of the extended routine.
 const auto sincos = [](vd phase) {
-  const auto r = WAVROT_SLEEF_SINCOS((library_vd)phase);
-  return std::pair<vd, vd>{(vd)r.x, (vd)r.y};
+  const simd::sin_cos<vd> r = simd::sincos_of_phase<vd>(phase);
+  return std::pair<vd, vd>{r.sin, r.cos};
 };
 
 } // namespace

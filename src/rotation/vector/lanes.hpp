@@ -5,10 +5,10 @@
 // doubt goes a slower, exact way.
 //
 // Why double is enough when the test passes:
-//  - sin and cos: the library result is within its error bound of the true
-//    value, and so is the extended routine (far closer). Unless the double
-//    lies within that bound of a point halfway between two singles, both
-//    round to the same single.
+//  - sin and cos: our sincos is within trig_error_ulps of the extended
+//    routine's result (sincos/phase_sincos.hpp). Unless the double lies
+//    within that bound of a point halfway between two singles, both round to
+//    the same single.
 //  - x = a·c − b·s: the products of two singles are exact in double. The
 //    double sum and the extended sum are the exact sum rounded to 53 and 64
 //    bits; rounding is monotone and halfway points between singles are
@@ -17,6 +17,8 @@
 // Singles that would come out subnormal are sent to the reference as well,
 // and so are NaNs, whose payload the two paths may carry differently.
 #include "rotation/kernel_interface.hpp"
+#include "rotation/reference_model.hpp"
+#include "rotation/sincos/phase_sincos.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -56,22 +58,11 @@ constexpr std::uint64_t magnitude_bits = 0x7FFFFFFFFFFFFFFF;
 constexpr std::uint64_t infinity_bits = 0x7FF0000000000000;
 constexpr std::uint64_t smallest_normal_single_bits = 0x3810000000000000; // 2^-126 as a double
 
-// The library's sincos of 3.5 ulp: its bound doubled for a result that
-// crosses a power of two, plus room for the extended routine's own error.
-constexpr std::uint64_t library_bound_ulps = 8;
-constexpr std::uint64_t largest_library_phase_bits = std::bit_cast<std::uint64_t>(largest_library_phase);
-
-// Phases from largest_tiny_phase up to largest_library_phase take the
-// library's sine and cosine. No double in that range lies within 2^-126 of a
-// multiple of pi/2, so neither comes out as a subnormal single. Smaller
-// phases are tiny and take the closed form below.
+// Finite phases from largest_tiny_phase up take sincos_of_phase. No double
+// lies within 2^-61 of a nonzero multiple of pi/2, so neither result comes
+// out as a subnormal single. Smaller phases are tiny and take the closed form
+// below.
 constexpr std::uint64_t largest_tiny_phase_bits = std::bit_cast<std::uint64_t>(largest_tiny_phase);
-
-// Lanes whose phase is beyond the library's range (NaN and infinity included).
-template <typename vu>
-inline vu phase_in_doubt(vu phase_bits) {
-  return (phase_bits & magnitude_bits) > largest_library_phase_bits;
-}
 
 // Lanes whose phase is tiny, zero and subnormals included.
 template <typename vu>
@@ -109,13 +100,6 @@ inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
   const vu gap_bits = (vu)(phase - phase_rounded_to_single) & magnitude_bits; // exact: the two lie close
   const vu on_subnormal_halfway = gap_bits == subnormal_single_halfway_bits;
   return (below_normal_singles & on_subnormal_halfway) | (~below_normal_singles & on_halfway);
-}
-
-// sin or cos from the library: in doubt within its bound of a halfway
-// point between singles.
-template <typename vu>
-inline vu trig_in_doubt(vu value_bits) {
-  return ((value_bits & dropped_bits) - (halfway - library_bound_ulps)) <= 2 * library_bound_ulps;
 }
 
 // A rotated sample in double: in doubt exactly on a halfway point, as a

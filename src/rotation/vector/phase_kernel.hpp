@@ -1,7 +1,7 @@
 #pragma once
-// The vector kernel for frames with given phases: sine and cosine from the
-// vector library, rotation in double, and the reference model for every lane
-// in doubt.
+// The vector kernel for frames with given phases: sine and cosine from
+// sincos_of_phase, rotation in double, and the reference model for every
+// lane in doubt.
 #include "rotation/kernel_interface.hpp"
 #include "rotation/reference_model.hpp"
 #include "lanes.hpp"
@@ -15,8 +15,8 @@
 namespace wavrot::simd {
 namespace {
 
-// One group of W frames: phases, sin and cos from the library (tiny phases
-// in closed form), rounded to single. Returns the lanes whose rounding is in
+// One group of W frames: phases, sin and cos from `sincos` (tiny phases in
+// closed form), rounded to single. Returns the lanes whose rounding is in
 // doubt.
 template <int W, typename SinCos>
 inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single, float* sin_single, SinCos sincos) {
@@ -26,7 +26,7 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   using vi = typename L::vi;
   using vd = typename L::vd;
   // Tiny phases: sin x rounds like x and cos x like 1. A group of them all
-  // skips the library, whose polynomials would underflow and stall there.
+  // skips the polynomials, which would underflow and stall there.
   const vi tiny = phase_is_tiny<vi>((vi)phase);
   vd library_sin = phase;
   vd library_cos = vd{} + 1.0;
@@ -40,8 +40,8 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   const typename L::vf s = __builtin_convertvector(sin_double, typename L::vf);
   std::memcpy(cos_single, &c, sizeof c);
   std::memcpy(sin_single, &s, sizeof s);
-  const vi library_doubt = trig_in_doubt<vi>((vi)sin_double) | trig_in_doubt<vi>((vi)cos_double);
-  return phase_in_doubt<vi>((vi)phase) | (tiny ? tiny_sine_in_doubt<vi>(phase, widen<vd>(s)) : library_doubt);
+  const vi library_doubt = sincos_in_doubt<vi>((vi)sin_double) | sincos_in_doubt<vi>((vi)cos_double);
+  return tiny ? tiny_sine_in_doubt<vi>(phase, widen<vd>(s)) : library_doubt;
 }
 
 // One group of W frames turned by single c and s: x = a·c − b·s and
@@ -96,12 +96,12 @@ inline void finish_group(const float* in, float* out, const double* phases, SinC
 }
 
 // Rotates n frames from `in` to `out` (separate buffers) with the given
-// phases. `sincos` maps a vector of phases to {sin, cos} within the
-// library's bound. Frames that needed the reference model are counted in
-// `stats`.
+// phases. `sincos` maps a vector of phases to {sin, cos} within
+// trig_error_ulps of the extended routine (sincos_of_phase, or a test's
+// stand-in). Frames that needed the reference model are counted in `stats`.
 //
-// Two passes over a piece: first every sine and cosine (the library call
-// clobbers all vector registers), then every rotation. Doubt is gathered
+// Two passes over a piece: first every sine and cosine, then every rotation,
+// so that each loop keeps its own constants in registers. Doubt is gathered
 // over the piece and only a piece in doubt, which is rare, is gone over again
 // group by group.
 template <int W, typename SinCos>

@@ -7,9 +7,9 @@
 // is bounded, not measured. Write z_k for the computed (cos, sin) of group
 // k, Z_k for the true value (|Z_k| = 1), E_k = |z_k − Z_k| as a modulus, w for
 // the computed turn factor and W for e^{i·W·d}:
-//  - the seed z_0 comes from the library: each part within
-//    library_bound_ulps units in the last place of a value of magnitude at
-//    most 1 (a unit at most 2^-52), so E_0 ≤ sqrt2 · library_bound_ulps · 2^-52;
+//  - the seed z_0 comes from sincos_of_phase: each part within
+//    trig_error_ulps units in the last place of a value of magnitude at
+//    most 1 (a unit at most 2^-52), so E_0 ≤ sqrt2 · trig_error_ulps · 2^-52;
 //  - w is the extended routine's value (within 2^-62 of the truth) rounded
 //    to double (within half a unit, 2^-54 for parts of magnitude at most 1):
 //    |w − W| ≤ δ = sqrt2 · (2^-54 + 2^-62), and |w| ≤ 1 + δ;
@@ -40,7 +40,7 @@ constexpr double recurrence_error = [] {
   constexpr double sqrt2 = std::numbers::sqrt2;
   constexpr double turn_error = sqrt2 * (0x1p-54 + reference_relative_error);
   constexpr double step_rounding = sqrt2 * (2 + u) * u;
-  double error = sqrt2 * static_cast<double>(library_bound_ulps) * 0x1p-52;
+  double error = sqrt2 * static_cast<double>(trig_error_ulps) * 0x1p-52;
   for (std::size_t step = 0; step < recurrence_piece / 2 - 1; ++step) {
     error = error * (1 + turn_error) + turn_error + step_rounding * (1 + error) * (1 + turn_error);
   }
@@ -102,7 +102,7 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
 
 // A group in doubt after the recurrence (mostly values near zero, where an
 // absolute error bound says little) is done again from its exact phases with
-// the library's relative bound, and what is still in doubt by the reference.
+// sincos_of_phase's relative bound, and what is still in doubt by the reference.
 template <int W, typename SinCos>
 inline void redo_group(const float* in, float* out, double q, double d, std::size_t k, SinCos sincos,
                        rotation_stats& stats) {
@@ -114,8 +114,8 @@ inline void redo_group(const float* in, float* out, double q, double d, std::siz
 
 // Rotates n frames of a closed-form run from `in` to `out`: frame j (from 1)
 // has the phase `phase` + j·d, exact in double. (w_cos, w_sin) is e^{i·W·d}
-// from the extended routine rounded to double. Every phase must lie within
-// the library's range. Frames that needed more work are counted in `stats`.
+// from the extended routine rounded to double. Every phase must be finite.
+// Frames that needed more work are counted in `stats`.
 template <int W, typename SinCos>
 void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double w_cos, double w_sin,
                        SinCos sincos, rotation_stats& stats) {

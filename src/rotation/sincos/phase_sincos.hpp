@@ -15,6 +15,7 @@
 // doubt. As an absolute bound, for a recurrence seeded from these values,
 // |sc - true| <= 1.19 ulp <= 1.19·2^-52 (|sc| <= 1): sincos_absolute_error.
 #include "phase_reduction.hpp"
+#include "rotation/reference_model.hpp"
 #include "sincos_polynomial.hpp"
 
 #include <cstdint>
@@ -70,7 +71,7 @@ constexpr double relative_error = sin_error > cos_error ? sin_error : cos_error;
 static_assert(largest_reduced_argument <= polynomial_domain, "every reduced argument is inside the polynomials' domain");
 static_assert(1 / sin_R_over_R <= 1.1143);
 constexpr double sincos_ulps = (0.5 + relative_error * 0x1p53) / (1 - relative_error);
-constexpr double reference_relative_error = 0x1p-62; // 2 ulps of extended
+using wavrot::reference_relative_error; // 2 ulps of extended
 constexpr double reference_ulps = reference_relative_error * 0x1p53 * (1 + 0x1p-50);
 } // namespace bound
 
