@@ -79,7 +79,7 @@ TEST(Certainty, TinySineIsInDoubtExactlyOnHalfwayPoints) {
       {"normal-single halfway", bits(0x1p-100 * (1 + 0x1p-24)), true},
       {"one unit above it", bits(std::nextafter(0x1p-100 * (1 + 0x1p-24), 1.0)), false},
       {"one unit below it", bits(std::nextafter(0x1p-100 * (1 + 0x1p-24), 0.0)), false},
-      {"largest tiny phase's neighbour, on a single", bits(std::nextafter(0x1p-27, 0.0)), false},
+      {"largest tiny phase's neighbour, on a single", bits(std::nextafter(0x1p-26, 0.0)), false},
       {"2^-150, halfway to the first subnormal", bits(0x1p-150), true},
       {"3·2^-150", bits(3 * 0x1p-150), true},
       {"just above 2^-150", bits(std::nextafter(0x1p-150, 1.0)), false},

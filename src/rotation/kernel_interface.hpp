@@ -8,7 +8,7 @@ namespace wavrot {
 
 // Phases below this in magnitude are tiny: their cosine rounds to 1 and their
 // sine to the single nearest the phase itself (proof in vector/lanes.hpp).
-inline constexpr double largest_tiny_phase = 0x1p-27;
+inline constexpr double largest_tiny_phase = 0x1p-26;
 
 struct rotation_stats {
   std::uint64_t frames = 0;

@@ -13,10 +13,7 @@ constexpr int width = WAVROT_ISA_WIDTH;
 using vd = simd::lanes<width>::vd;
 
 // {sin, cos} of each phase, within trig_error_ulps of the extended routine.
-const auto sincos = [](vd phase) {
-  const simd::sin_cos<vd> r = simd::sincos_of_phase<vd>(phase);
-  return std::pair<vd, vd>{r.sin, r.cos};
-};
+const auto sincos = [](vd phase) { return simd::sincos_of_phase<vd>(phase); };
 
 } // namespace
 

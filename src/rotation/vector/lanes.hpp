@@ -82,6 +82,7 @@ inline vu phase_is_tiny(vu phase_bits) {
 //    therefore rounds like x itself, unless x is a halfway point. Among the
 //    normal singles that shows in the dropped bits; below them x then lies
 //    2^-150 from the single it rounds to.
+// 2^-26 is the largest power of two that passes (2^-25 gives 2^-52.6).
 static_assert(largest_tiny_phase * largest_tiny_phase / 6 + reference_relative_error < 0x1p-53);
 static_assert(largest_tiny_phase * largest_tiny_phase / 2 + reference_relative_error < 0x1p-25);
 constexpr std::uint64_t subnormal_single_halfway_bits = 0x3690000000000000; // 2^-150

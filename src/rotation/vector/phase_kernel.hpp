@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 
 // Internal linkage throughout: each instruction set's copy stays in its own
 // object file, so none can stand in for another at link time.
@@ -30,7 +29,11 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   const vi tiny = phase_is_tiny<vi>((vi)phase);
   vd library_sin = phase;
   vd library_cos = vd{} + 1.0;
-  if (any_lane<vi, W>(~tiny)) std::tie(library_sin, library_cos) = sincos(phase);
+  if (any_lane<vi, W>(~tiny)) {
+    const sin_cos<vd> r = sincos(phase);
+    library_sin = r.sin;
+    library_cos = r.cos;
+  }
   // Below 2^-150 the sine rounds to a zero of the phase's sign; converting
   // the phase itself would stall on the processor's underflow assist.
   const vd tiny_sin = below_singles<vi>((vi)phase) ? (vd)((vi)phase & sign_bit) : phase;
