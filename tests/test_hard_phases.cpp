@@ -2,6 +2,7 @@
 // phases, then glibc's extended sine and cosine against MPFR on every hard
 // phase of the double range and on random phases over all binades.
 #include "hard_phases.hpp"
+#include "rotation/sincos/phase_sincos.hpp"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -254,10 +255,21 @@ struct error_record {
   double cosine_ulps = 0, cosine_x = 0;
   double closest = inf, closest_x = 0;
   std::uint64_t asymmetric = 0; // phases whose negation is not answered by symmetry
+  // Our vector sincos on the same phases: its largest distance from the
+  // extended value in units of its own last place, and the results the doubt
+  // test passed whose single differs from the extended value's.
+  double sincos_ulps = 0, sincos_x = 0;
+  std::uint64_t sincos_doubted = 0, sincos_wrong = 0;
 
   void merge(const error_record& other) {
     phases += other.phases;
     asymmetric += other.asymmetric;
+    sincos_doubted += other.sincos_doubted;
+    sincos_wrong += other.sincos_wrong;
+    if (!(other.sincos_ulps <= sincos_ulps)) {
+      sincos_ulps = other.sincos_ulps;
+      sincos_x = other.sincos_x;
+    }
     if (!(other.sine_ulps <= sine_ulps)) { // a NaN error counts as the largest
       sine_ulps = other.sine_ulps;
       sine_x = other.sine_x;
@@ -296,9 +308,24 @@ class extended_checker {
     record.merge({0, ulps(s, true_sine), x, ulps(c, true_cosine), x});
     // The tool meets negative phases too.
     if (std::sin(-phase) != -s || std::cos(-phase) != c) ++record.asymmetric;
+    typedef double both_signs __attribute__((vector_size(16)));
+    const auto ours = wavrot::simd::sincos_of_phase<both_signs>(both_signs{x, -x});
+    for (int l = 0; l < 2; ++l) {
+      check_ours(ours.sin[l], l == 0 ? s : -s, x, record);
+      check_ours(ours.cos[l], c, x, record);
+    }
   }
 
  private:
+  static void check_ours(double d, long double extended, double x, error_record& record) {
+    const bool doubted = wavrot::simd::sincos_in_doubt<std::uint64_t>(std::bit_cast<std::uint64_t>(d)) != 0;
+    record.sincos_doubted += doubted;
+    if (!doubted && static_cast<float>(d) != static_cast<float>(extended)) ++record.sincos_wrong;
+    if (d == 0 || !std::isfinite(d)) return;
+    const double units = static_cast<double>(std::fabs(d - extended) / std::ldexp(1.0L, std::ilogb(d) - 52));
+    record.merge({0, 0, 0, 0, 0, inf, 0, 0, units, x, 0, 0});
+  }
+
   double ulps(long double value, mpfr_ptr truth) {
     mpfr_set_ld(value_, value, MPFR_RNDN);
     mpfr_sub(difference_, value_, truth, MPFR_RNDN);
@@ -335,6 +362,11 @@ void expect_within_two_ulps(const error_record& r, const std::string& what) {
   EXPECT_LE(r.sine_ulps, 2.0) << what << ": sinl at " << r.sine_x;
   EXPECT_LE(r.cosine_ulps, 2.0) << what << ": cosl at " << r.cosine_x;
   EXPECT_EQ(r.asymmetric, 0u) << what;
+  std::printf("  our sincos: largest distance %.3f ulp at %a; %llu results in doubt, %llu wrong\n", r.sincos_ulps,
+              r.sincos_x, static_cast<unsigned long long>(r.sincos_doubted),
+              static_cast<unsigned long long>(r.sincos_wrong));
+  EXPECT_LE(r.sincos_ulps, static_cast<double>(wavrot::simd::trig_error_ulps)) << what << ": at " << r.sincos_x;
+  EXPECT_EQ(r.sincos_wrong, 0u) << what;
 }
 
 struct phase_range {
