@@ -112,7 +112,7 @@ class KernelDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without the vector math library: only the reference kernel exists";
+  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels: only the reference kernel exists";
 
   frame_source source(1000 + static_cast<std::uint64_t>(GetParam()));
   constexpr std::size_t chunk = 4099; // not a multiple of any vector width
@@ -143,10 +143,45 @@ TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
 
+// The slow ways stay rare. Shares of 2^21 frames of a tone-like input,
+// from phase 0, that were redone from exact phases after the recurrence left
+// them in doubt, and that the reference model computed; each ceiling is
+// about three times the widest kernel's share measured when it was set
+// (at 62.5 most frames sit near a zero crossing of the sine, where the
+// recurrence's absolute bound says little).
+TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
+  const auto kernels = supported_kernels();
+  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels";
+  const struct { double rate, retried, recomputed; } ceilings[] = {
+      {1.0, 0.2, 1e-5},   {0.7, 0.04, 1e-5}, {62.5, 0.9, 2e-4}, {1e12, 2e-3, 1e-5},
+      {1e15, 2e-3, 1e-5}, {1e-300, 0, 0},    {0.0, 0, 0},       {nan_value, 0, 0},
+  };
+  const std::size_t frames = std::size_t{1} << 21, block = 1 << 16;
+  std::vector<float> input(2 * block), output(2 * block);
+  for (std::size_t k = 0; k < block; ++k) {
+    input[2 * k] = static_cast<float>(0.5 * std::cos(0.01 * static_cast<double>(k)));
+    input[2 * k + 1] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(k)));
+  }
+  for (const auto& c : ceilings) {
+    for (const auto& kernel : kernels) {
+      rotation_stats stats;
+      double phase = 0.0;
+      const double step = compute_phase_step(c.rate);
+      for (std::size_t done = 0; done < frames; done += block) {
+        rotate_block(&kernel, input.data(), output.data(), block, phase, step, &stats);
+      }
+      const double retried = static_cast<double>(stats.retried) / static_cast<double>(frames);
+      const double recomputed = static_cast<double>(stats.recomputed) / static_cast<double>(frames);
+      EXPECT_LE(retried, c.retried) << kernel.name << " at rate " << c.rate;
+      EXPECT_LE(recomputed, c.recomputed) << kernel.name << " at rate " << c.rate;
+    }
+  }
+}
+
 // Frames all turned by one c and s, as for a phase the steps no longer move.
 TEST(FixedPhase, EveryKernelEqualsTheReference) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without the vector math library: only the reference kernel exists";
+  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels: only the reference kernel exists";
   frame_source source(4000);
   const std::size_t n = 100'003;
   std::vector<float> input(2 * n), expected(2 * n), actual(2 * n);
@@ -196,14 +231,14 @@ TEST(BlockRotation, StalledPhasesEqualTheReference) {
 }
 
 // Closed-form runs, where sine and cosine come from the rotation recurrence:
-// runs that start anywhere in the library's range, with steps of every size,
+// runs that start anywhere up to the largest binade, with steps of every size,
 // and runs through the zero crossings of sine and cosine, where the
 // recurrence's absolute error bound leaves most doubt.
 class RunDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without the vector math library: only the reference kernel exists";
+  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels: only the reference kernel exists";
 
   std::mt19937_64 random(2000 + static_cast<std::uint64_t>(GetParam()));
   frame_source source(3000 + static_cast<std::uint64_t>(GetParam()));
@@ -216,17 +251,17 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
     // A start phase and a step; nice fractions of a turn hit zero crossings.
     const double turn = 6.283185307179586;
     double start, step;
-    switch (random() % 4) {
+    switch (random() % 5) {
       case 0: start = std::ldexp(uniform(1, 2), static_cast<int>(random() % 60) - 20); step = start * std::ldexp(uniform(1, 2), -10 - static_cast<int>(random() % 40)); break;
       case 1: start = turn * static_cast<double>(random() % 1000000) / 4; step = turn / static_cast<double>(1 + random() % 500); break;
       case 2: start = uniform(0, 1e5); step = turn * static_cast<double>(1 + random() % 7) / 125; break;
-      default: start = std::ldexp(uniform(1, 2), 30 + static_cast<int>(random() % 14)); step = uniform(0, 1e4); break;
+      case 3: start = std::ldexp(uniform(1, 2), 30 + static_cast<int>(random() % 14)); step = uniform(0, 1e4); break;
+      default: start = std::ldexp(uniform(1, 2), 45 + static_cast<int>(random() % 975)); step = start * std::ldexp(uniform(1, 2), -12 - static_cast<int>(random() % 30)); break;
     }
     if (random() % 2) { start = -start; step = -step; }
     const phase_run run = closed_form_run(start, step);
     if (run.length < 64) continue;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, 1000 + random() % 20000));
-    if (std::fabs(start) + static_cast<double>(n) * std::fabs(run.increment) > 0x1p45) continue;
 
     input.resize(2 * n);
     expected.resize(2 * n);
