@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing wavrot needs, from Debian's packages,
-# skipping what is already there: the compiler, CMake, GoogleTest and SLEEF
-# for the build; clang with its runtime (libFuzzer and the sanitizers) for the
+# skipping what is already there: the compiler, CMake and GoogleTest for the
+# build; SLEEF for the sincos benchmark's comparison; clang with its runtime (libFuzzer and the sanitizers) for the
 # fuzz targets; sox for the tests on real recordings; MPFR for the tests of
 # sine and cosine near multiples of pi/2; a German locale, whose decimal comma
 # the rate file tests must not be fooled by; man-db to check the manual page;
