@@ -40,9 +40,9 @@ int main() {
   };
   __builtin_cpu_init();
   const width widths[] = {
-      {"sse2", 2, true, time_sincos_sse2},
-      {"avx2", 4, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), time_sincos_avx2},
-      {"avx512", 8, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"), time_sincos_avx512},
+      {"sse2", 2, true, sse2::time_sincos},
+      {"avx2", 4, __builtin_cpu_supports("x86-64-v3") != 0, avx2::time_sincos},
+      {"avx512", 8, __builtin_cpu_supports("x86-64-v4") != 0, avx512::time_sincos},
   };
   std::printf("%-8s %-3s %-12s %14s %14s\n", "isa", "W", "phases", "wavrot ns", "library ns");
   for (const width& w : widths) {

@@ -1,6 +1,6 @@
 #pragma once
 // Timing of one sincos over arrays of phases, compiled once per instruction
-// set (sincos_speed_*.cpp) like the kernels, with wavrot's sincos and the
+// set (sincos_speed_isa.cpp) like the kernels, with wavrot's sincos and the
 // vector library's side by side.
 #include "rotation/sincos/phase_sincos.hpp"
 
@@ -49,8 +49,8 @@ struct sincos_timing {
   double library;
 };
 
-sincos_timing time_sincos_sse2(const std::vector<double>& phases);
-sincos_timing time_sincos_avx2(const std::vector<double>& phases);
-sincos_timing time_sincos_avx512(const std::vector<double>& phases);
+namespace sse2 { sincos_timing time_sincos(const std::vector<double>& phases); }
+namespace avx2 { sincos_timing time_sincos(const std::vector<double>& phases); }
+namespace avx512 { sincos_timing time_sincos(const std::vector<double>& phases); }
 
 } // namespace wavrot::bench
