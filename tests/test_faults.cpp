@@ -79,10 +79,10 @@ TEST_F(Faults, OutputThatCannotBeCreatedOrWritten) {
        "cannot create output 'rec_rot.wav': Is a directory",
        [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "rec_rot.wav" / "kept.txt"), "kept"); }},
       // The output's directory is always one on the input's own path, so a
-      // missing one is reached through a link.
+      // missing one is reached through a link, which dangles.
       {"a symbolic link into a missing directory",
        [](const fs::path& dir) { fs::create_symlink("gone/rec_rot.wav", dir / "rec_rot.wav"); },
-       "cannot create output 'rec_rot.wav': No such file or directory",
+       "cannot create output 'rec_rot.wav': not writing through a dangling symbolic link",
        [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "gone")); }},
       {"a symbolic link through a file",
        [](const fs::path& dir) {
