@@ -232,6 +232,26 @@ TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
   }
 }
 
+// Without /proc a found file cannot be reopened through its handle; the
+// path is opened once more and must still lead to the same file.
+TEST_F(SharedFiles, FilesAreOpenedWithoutProcToo) {
+  const std::string input = recording(3000, 3);
+  write("rec.wav", input);
+  write("df.txt", "1.5\n");
+  write("rec_rot.wav", "an earlier output");
+  run_options options = within(patience);
+  options.binary = "/usr/bin/unshare";
+  const tool_result result =
+      run_tool(dir_.path(), {"--mount", "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\"",
+                             WAVROT_BINARY, "rec.wav"},
+               options);
+  if (result.status != 0 && result.err.find("wavrot:") == std::string::npos) {
+    GTEST_SKIP() << "not tested: no mount namespace without /proc here (" << result.err << ")";
+  }
+  expect_success(result);
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated(input, 44, 1.5)));
+}
+
 // ---------------------------------------------------------------------------
 // Names in messages: whatever bytes a name holds, the message is one line of
 // printable text, the name quoted as a shell would take it back.
