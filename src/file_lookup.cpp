@@ -18,6 +18,11 @@ found_file find_file(const char* path) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+void clear_nonblock(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 file_descriptor open_found(const found_file& file, const char* path, int flags, int& error) {
   // The link in /proc leads to the file the handle holds, whatever the path
   // leads to by now.
@@ -27,8 +32,7 @@ file_descriptor open_found(const found_file& file, const char* path, int flags, 
   if (!fd.is_open() && errno == ENOENT) {
     // No /proc: the path once more, not waiting, in case a FIFO took its place.
     fd = file_descriptor(::open(path, flags | O_NONBLOCK | O_CLOEXEC));
-    const int status_flags = fd.is_open() ? ::fcntl(fd.get(), F_GETFL) : -1;
-    if (status_flags >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd.get(), F_SETFL, status_flags & ~O_NONBLOCK);
+    if (fd.is_open() && !(flags & O_NONBLOCK)) clear_nonblock(fd.get());
   }
   struct stat info {};
   if (!fd.is_open() || ::fstat(fd.get(), &info) != 0) {

@@ -25,4 +25,8 @@ file_descriptor open_found(const found_file& file, const char* path, int flags, 
 
 bool same_file(const struct stat& a, const struct stat& b);
 
+// Makes an open descriptor block again, once a file opened without waiting
+// (a FIFO, a device) is known.
+void clear_nonblock(int fd);
+
 } // namespace wavrot

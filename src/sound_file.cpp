@@ -76,17 +76,6 @@ std::uint64_t input_file::length() {
 
 void input_file::note_short_read() { fail_with("cannot read input", "the file ended early"); }
 
-namespace {
-
-// A FIFO or a device is opened without waiting (for a FIFO's reader, say);
-// once open, the descriptor blocks like any other.
-void clear_nonblock(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
-} // namespace
-
 bool output_file::create(const std::string& path, const input_file& input) {
   path_ = path;
   const found_file found = find_file(path.c_str());
@@ -109,11 +98,13 @@ bool output_file::create(const std::string& path, const input_file& input) {
     return false;
   }
 
-  // The file itself, not its name, decides: neither is opened before this.
+  // Decided from the files the two paths lead to, before the output is opened
+  // for writing, and whether or not the input could be opened.
   if (input.identity() != nullptr && same_file(found.info, *input.identity())) {
     fail_with("output " + quoted_path(path_) + " is the input file itself; nothing written");
     return false;
   }
+  // A FIFO or a device is opened without waiting, for a FIFO's reader say.
   const bool regular = S_ISREG(found.info.st_mode);
   int error = 0;
   fd_ = open_found(found, path.c_str(), O_WRONLY | (regular ? 0 : O_NONBLOCK), error);
@@ -125,8 +116,8 @@ bool output_file::create(const std::string& path, const input_file& input) {
     clear_nonblock(fd_.get());
     return true;
   }
-  // Truncating an empty file is not free: on ext4 it makes close() wait for
-  // the writeback of everything written since.
+  // Truncating an empty file is not free: on ext4 (auto_da_alloc) it makes
+  // close() write out everything written since.
   struct stat info {};
   if (::fstat(fd_.get(), &info) != 0 || (info.st_size > 0 && ::ftruncate(fd_.get(), 0) != 0)) {
     fail("cannot create output", errno);
