@@ -114,7 +114,7 @@ TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
     scratch_directory dir;
     write_file(dir / "in.wav", input);
     const fs::path fifo = dir / c.fifo;
-    fs::remove(fifo);
+    fs::remove(fifo); // the FIFO takes the file's place
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string sent = c.message.empty() ? "2.5\n" : input;
     waiting_writer writer(fifo, sent);
@@ -235,6 +235,9 @@ TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
 // Without /proc a found file cannot be reopened through its handle; the
 // path is opened once more and must still lead to the same file.
 TEST_F(SharedFiles, FilesAreOpenedWithoutProcToo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not tested under AddressSanitizer, whose runtime needs /proc";
+#endif
   const std::string input = recording(3000, 3);
   write("rec.wav", input);
   write("df.txt", "1.5\n");
