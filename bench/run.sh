@@ -2,6 +2,7 @@
 # Times wavrot on a 256 MiB recording against a plain copy of the same file
 # and against its own reference (scalar) path, in one run, with warm page
 # cache. Every command writes to an output that exists from the warm-up on.
+# Then wavrot against cat into a fresh output and over an existing one.
 #
 #   bash bench/run.sh [ROUNDS] [DIRECTORY]
 #
@@ -73,6 +74,33 @@ for name in "${names[@]}" reference; do
 done
 awk -v r="$(wall reference)" -v w="$(wall wavrot)" 'BEGIN {printf "wavrot: %.1f times as fast as the reference path\n", r / w}'
 echo "output of wavrot identical to the reference path: $identical"
+
+# Fresh and existing output, wavrot against cat, in paired rounds. Each timed
+# run starts after a sync, so that none waits for the writeback of an earlier
+# one; a fresh run starts with its output removed, an existing one overwrites
+# the output of the round before. Timed to the nanosecond.
+declare -A output_of=([wavrot]=rec_rot.wav [cat]=cat_out.wav)
+time_output_case() { # NAME fresh|existing
+  [[ $2 == fresh ]] && rm -f "${output_of[$1]}"
+  sync
+  local start end
+  start=$(date +%s%N)
+  sh -c "${command[$1]}"
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000)) >>"times.$1.$2"
+}
+for ((r = 0; r < rounds; r++)); do
+  for case in fresh existing; do
+    for name in wavrot cat; do time_output_case "$name" "$case"; done
+  done
+done
+echo
+echo "into a fresh output and over an existing one (sync before each run; medians of $rounds paired rounds):"
+printf '%-10s %10s %10s %14s\n' output "wavrot s" "cat s" "wavrot / cat"
+for case in fresh existing; do
+  awk -v c="$case" -v w="$(median <"times.wavrot.$case")" -v k="$(median <"times.cat.$case")" \
+    'BEGIN {printf "%-10s %10.3f %10.3f %14.2f\n", c, w / 1e6, k / 1e6, w / k}'
+done
 echo
 echo "kernels on data in memory (rate, time per frame, frames sent to the reference model):"
 "$root/build/bench/kernel_speed"

@@ -1,6 +1,7 @@
 #include "rate_file.hpp"
 
 #include "file_descriptor.hpp"
+#include "file_lookup.hpp"
 
 #include <bit>
 #include <cerrno>
@@ -365,8 +366,13 @@ double read_rate_from_descriptor(int descriptor) {
 
 double read_rate_from(const char* path) {
   if (path == nullptr) return 0.0;
-  // O_NONBLOCK: opening a FIFO without a writer must not wait.
-  const file_descriptor descriptor(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // Anything but a regular file is never opened: a FIFO's writer would be let
+  // through and its bytes lost. A regular file is opened waiting, as for any
+  // reader, until another process's lease on it is broken.
+  const found_file found = find_file(path);
+  if (!found.handle.is_open() || !S_ISREG(found.info.st_mode)) return 0.0;
+  int error = 0;
+  const file_descriptor descriptor = open_found(found, path, O_RDONLY, error);
   if (!descriptor.is_open()) return 0.0;
   return read_rate_from_descriptor(descriptor.get());
 }

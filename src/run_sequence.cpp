@@ -5,6 +5,8 @@
 #include "sound_file.hpp"
 
 #include <cstdio>
+#include <new>
+#include <unistd.h>
 #include <vector>
 
 namespace wavrot {
@@ -32,9 +34,33 @@ std::string first_failure(const input_file& input, const output_file& output, bo
   return input.failure();
 }
 
+// Memory runs out only for the few small allocations outside the frame loop
+// (paths, the rate's item, messages). Throwing would need memory too, so the
+// run ends here instead, like any failure, with whatever output it has written.
+[[noreturn]] void report_out_of_memory() {
+  static constexpr char message[] = "wavrot: out of memory\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+  ::_exit(1);
+}
+
+// Puts the previous handler back when the run is over.
+class out_of_memory_report {
+ public:
+  out_of_memory_report() : previous_(std::set_new_handler(report_out_of_memory)) {}
+  ~out_of_memory_report() { std::set_new_handler(previous_); }
+  out_of_memory_report(const out_of_memory_report&) = delete;
+  out_of_memory_report& operator=(const out_of_memory_report&) = delete;
+
+ private:
+  std::new_handler previous_;
+};
+
 } // namespace
 
-int run(int argc, char** argv) { return run(argc, argv, frame_loop_settings{widest_kernel(), {}}); }
+int run(int argc, char** argv) {
+  const out_of_memory_report report;
+  return run(argc, argv, frame_loop_settings{widest_kernel(), {}});
+}
 
 int run(int argc, char** argv, const frame_loop_settings& settings) {
   std::vector<std::string_view> arguments;

@@ -19,7 +19,9 @@ std::string derive_output_path(std::string_view input_path);
 
 // Runs the tool once; returns the exit status (0 on full success, else 1
 // after one line on standard error). The frames go through the widest kernel
-// this processor runs, or as `settings` say.
+// this processor runs, or as `settings` say. Without `settings`, as the tool
+// itself: memory running out ends the process with status 1 and the line
+// "wavrot: out of memory".
 int run(int argc, char** argv);
 int run(int argc, char** argv, const frame_loop_settings& settings);
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <vector>
 
 namespace wavrot {
 
@@ -27,6 +26,8 @@ std::size_t pass_header(input_file& input, output_file& output) {
 
   // A fresh read from the start: a tag late in the window takes bytes past it.
   input.rewind();
+  // After a failed read the header's length is not known.
+  if (input.read_failed()) return header_length;
   unsigned char header[search_window_length + 4];
   const std::size_t copied = input.read(header, header_length);
   if (copied > 0) output.write(header, copied);
@@ -39,15 +40,23 @@ namespace {
 // and both buffers stay in the second-level cache.
 constexpr std::size_t block_frames = 16 * 1024;
 
-// Reads n frames into the block; a sample with missing bytes becomes 0.0.
-void read_block(input_file& input, float* samples, std::size_t n) {
+// The two blocks of the frame loop. Static, so that nothing is allocated once
+// the files are open: the tool runs the loop once, on one thread.
+float samples_block[2 * block_frames];
+float rotated_block[2 * block_frames];
+
+// Reads n frames into the block and returns how many can be rotated. When the
+// file ends early, a sample with missing bytes becomes 0.0 and all n count;
+// after a read error only the whole frames read before it do.
+std::size_t read_block(input_file& input, float* samples, std::size_t n) {
   const std::size_t wanted = n * frame_bytes;
   const std::size_t got = input.read(samples, wanted);
-  if (got < wanted) {
-    const std::size_t whole_samples = got / sizeof(float);
-    std::fill(samples + whole_samples, samples + 2 * n, 0.0f);
-    input.note_short_read();
-  }
+  if (got == wanted) return n;
+  if (input.read_failed()) return got / frame_bytes;
+  const std::size_t whole_samples = got / sizeof(float);
+  std::fill(samples + whole_samples, samples + 2 * n, 0.0f);
+  input.note_short_read();
+  return n;
 }
 
 } // namespace
@@ -56,14 +65,13 @@ void rotate_frames(input_file& input, output_file& output, double phase_step, st
                    const frame_loop_settings& settings) {
   std::uint64_t remaining = count_frames(input.length(), header_length);
   if (settings.frame_count_fixed) settings.frame_count_fixed();
-  std::vector<float> samples(2 * block_frames);
-  std::vector<float> rotated(2 * block_frames);
+  if (input.read_failed()) return;
   double phase = +0.0;
   while (remaining > 0) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block_frames));
-    read_block(input, samples.data(), n);
-    rotate_block(settings.kernel, samples.data(), rotated.data(), n, phase, phase_step);
-    if (!output.write(rotated.data(), n * frame_bytes)) return;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block_frames));
+    const std::size_t n = read_block(input, samples_block, wanted);
+    rotate_block(settings.kernel, samples_block, rotated_block, n, phase, phase_step);
+    if (!output.write(rotated_block, n * frame_bytes) || n < wanted) return;
     remaining -= n;
   }
 }

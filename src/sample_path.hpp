@@ -23,7 +23,8 @@ std::size_t header_length_of(const unsigned char* window, std::size_t length);
 
 std::uint64_t count_frames(std::uint64_t input_length, std::size_t header_length);
 
-// Copies the header to the output and returns its length (7 to 260).
+// Copies the header to the output and returns its length (7 to 260). After a
+// read error nothing more is written.
 std::size_t pass_header(input_file& input, output_file& output);
 
 // How the frame loop runs. The tool passes the widest kernel and no hook;
@@ -35,8 +36,10 @@ struct frame_loop_settings {
   std::function<void()> frame_count_fixed;
 };
 
-// Rotates every complete frame after the header. Missing sample bytes read as
-// 0.0; after a failed write the rest is not rotated for nothing.
+// Rotates every complete frame after the header. Sample bytes missing because
+// the file ended early read as 0.0. A read error ends the loop after the whole
+// frames read before it, so that every byte written is right; after a failed
+// write the rest is not rotated for nothing.
 void rotate_frames(input_file& input, output_file& output, double phase_step, std::size_t header_length,
                    const frame_loop_settings& settings);
 

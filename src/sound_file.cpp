@@ -1,25 +1,20 @@
 #include "sound_file.hpp"
 
+#include "file_lookup.hpp"
+#include "quoted_path.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wavrot {
-namespace {
 
-// Opening without O_NONBLOCK would wait forever on a pipe with no writer (or
-// reader); the flag is dropped again once the file is known.
-void clear_nonblock(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
+void sound_file::fail(const char* what, int error) { fail_with(what, std::strerror(error)); }
 
-} // namespace
-
-void sound_file::fail(const std::string& what, int error) {
-  fail_with(what + " '" + path_ + "': " + std::strerror(error));
+void sound_file::fail_with(const char* what, const char* reason) {
+  if (failed()) return;
+  fail_with(std::string(what) + " " + quoted_path(path_) + ": " + reason);
 }
 
 void sound_file::fail_with(const std::string& message) {
@@ -32,40 +27,45 @@ bool input_file::open(const std::string& path) {
     fail("cannot open input", ENOENT);
     return false;
   }
-  file_descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.is_open() || ::fstat(fd.get(), &info) != 0) {
-    fail("cannot open input", errno);
+  const found_file found = find_file(path.c_str());
+  if (!found.handle.is_open()) {
+    fail("cannot open input", found.error);
     return false;
   }
-  if (!S_ISREG(info.st_mode)) {
-    fail_with("cannot open input '" + path_ + "': not a regular file");
+  found_ = true;
+  identity_ = found.info;
+  if (!S_ISREG(found.info.st_mode)) {
+    fail_with("cannot open input", "not a regular file");
     return false;
   }
-  clear_nonblock(fd.get());
-  fd_ = std::move(fd);
-  return true;
+  int error = 0;
+  fd_ = open_found(found, path.c_str(), O_RDONLY, error);
+  if (!fd_.is_open()) fail("cannot open input", error);
+  return fd_.is_open();
 }
 
 std::size_t input_file::read(void* buffer, std::size_t n) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
-  while (done < n) {
+  while (done < n && !read_failed_) {
     ssize_t got = ::read(fd_.get(), bytes + done, n - done);
     if (got > 0) {
       done += static_cast<std::size_t>(got);
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
+      read_failed_ = true;
       fail("cannot read input", errno);
-      break;
     }
   }
   return done;
 }
 
 void input_file::rewind() {
-  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) fail("cannot read input", errno);
+  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) {
+    read_failed_ = true;
+    fail("cannot read input", errno);
+  }
 }
 
 std::uint64_t input_file::length() {
@@ -74,30 +74,56 @@ std::uint64_t input_file::length() {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-void input_file::note_short_read() { fail_with("cannot read input '" + path_ + "': the file ended early"); }
+void input_file::note_short_read() { fail_with("cannot read input", "the file ended early"); }
 
 bool output_file::create(const std::string& path, const input_file& input) {
   path_ = path;
-  // Open without truncating first: if this is the input under another name,
-  // it must be left as it is.
-  file_descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
-  struct stat out_info {};
-  if (!fd.is_open() || ::fstat(fd.get(), &out_info) != 0) {
+  const found_file found = find_file(path.c_str());
+  if (!found.handle.is_open()) {
+    if (found.error != ENOENT) {
+      fail("cannot create output", found.error);
+      return false;
+    }
+    // O_EXCL creates a new file or fails: it never follows a symbolic link,
+    // whether it dangled all along or was planted since the lookup.
+    fd_ = file_descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd_.is_open()) return true;
+    const int error = errno;
+    struct stat link {};
+    if (error == EEXIST && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      fail_with("cannot create output", "not writing through a dangling symbolic link");
+    } else {
+      fail("cannot create output", error);
+    }
+    return false;
+  }
+
+  // Decided from the files the two paths lead to, before the output is opened
+  // for writing, and whether or not the input could be opened.
+  if (input.identity() != nullptr && same_file(found.info, *input.identity())) {
+    fail_with("output " + quoted_path(path_) + " is the input file itself; nothing written");
+    return false;
+  }
+  // A FIFO or a device is opened without waiting, for a FIFO's reader say.
+  const bool regular = S_ISREG(found.info.st_mode);
+  int error = 0;
+  fd_ = open_found(found, path.c_str(), O_WRONLY | (regular ? 0 : O_NONBLOCK), error);
+  if (!fd_.is_open()) {
+    fail("cannot create output", error);
+    return false;
+  }
+  if (!regular) {
+    clear_nonblock(fd_.get());
+    return true;
+  }
+  // Truncating an empty file is not free: on ext4 (auto_da_alloc) it makes
+  // close() write out everything written since.
+  struct stat info {};
+  if (::fstat(fd_.get(), &info) != 0 || (info.st_size > 0 && ::ftruncate(fd_.get(), 0) != 0)) {
     fail("cannot create output", errno);
+    fd_.close();
     return false;
   }
-  struct stat in_info {};
-  if (input.is_open() && ::fstat(input.descriptor(), &in_info) == 0 && in_info.st_dev == out_info.st_dev &&
-      in_info.st_ino == out_info.st_ino) {
-    fail_with("output '" + path_ + "' is the input file itself; nothing written");
-    return false;
-  }
-  if (S_ISREG(out_info.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
-    fail("cannot create output", errno);
-    return false;
-  }
-  clear_nonblock(fd.get());
-  fd_ = std::move(fd);
   return true;
 }
 

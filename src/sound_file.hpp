@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace wavrot {
 
@@ -20,7 +21,8 @@ class sound_file {
 
  protected:
   // Keeps "what 'path': reason" unless a failure is already kept.
-  void fail(const std::string& what, int error);
+  void fail(const char* what, int error);
+  void fail_with(const char* what, const char* reason);
   void fail_with(const std::string& message);
 
   file_descriptor fd_;
@@ -33,11 +35,17 @@ class sound_file {
 class input_file : public sound_file {
  public:
   // Opens a regular file for reading. Anything else (missing, no permission,
-  // a directory, a device, a pipe) leaves it not open, with the reason kept.
+  // a directory, a device, a pipe) leaves it not open, with the reason kept;
+  // what is not a regular file is never opened at all.
   bool open(const std::string& path);
+
+  // The file the path led to, opened or not; null when it led nowhere.
+  const struct stat* identity() const { return found_ ? &identity_ : nullptr; }
 
   // Reads up to n bytes; fewer only at the end of the file or on a read error.
   std::size_t read(void* buffer, std::size_t n);
+  // A read failed: the bytes after it are not known.
+  bool read_failed() const { return read_failed_; }
   void rewind();
   // Length in bytes as the file stands now; 0 when it cannot be found.
   std::uint64_t length();
@@ -45,13 +53,20 @@ class input_file : public sound_file {
 
   // Frames that were counted but could not be read in full.
   void note_short_read();
+
+ private:
+  bool found_ = false;
+  struct stat identity_ {};
+  bool read_failed_ = false;
 };
 
 class output_file : public sound_file {
  public:
-  // Creates or truncates the file. When `input` is open and the path leads to
-  // that very file (a symbolic or hard link), the file is left untouched and
-  // this returns false.
+  // Creates the file, or empties it when it exists. Refused, leaving it
+  // untouched and returning false: a path that leads to the input's file (a
+  // symbolic or hard link), whether or not the input could be opened; and a
+  // dangling symbolic link, through which the file would be created
+  // somewhere else.
   bool create(const std::string& path, const input_file& input);
 
   // Writes all n bytes; false once any write has failed.

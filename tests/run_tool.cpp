@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string_view>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,19 +67,35 @@ int wait_for(pid_t child, bool limited, clock_type::time_point deadline, bool& k
   return status;
 }
 
+// Whether one of the entries sets the variable of `inherited` ("NAME=...").
+bool replaced(std::string_view inherited, const std::vector<std::string>& entries) {
+  const std::string_view name = inherited.substr(0, inherited.find('='));
+  for (const auto& entry : entries) {
+    if (std::string_view(entry).substr(0, entry.find('=')) == name) return true;
+  }
+  return false;
+}
+
 } // namespace
 
 tool_result run_tool(const std::filesystem::path& working_directory, const std::vector<std::string>& arguments,
                      const run_options& options) {
   int out_pipe[2], err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
+  // Everything the child needs is made before the fork: a test may run threads.
+  const char* binary = options.binary.empty() ? WAVROT_BINARY : options.binary.c_str();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary));
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!replaced(*entry, options.environment)) envp.push_back(*entry);
+  }
+  for (const auto& entry : options.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    const char* binary = options.binary.empty() ? WAVROT_BINARY : options.binary.c_str();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary));
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, 0);
     ::dup2(out_pipe[1], 1);
@@ -87,7 +105,11 @@ tool_result run_tool(const std::filesystem::path& working_directory, const std::
     }
     if (options.user_id >= 0 && ::setuid(static_cast<uid_t>(options.user_id)) != 0) ::_exit(125);
     if (::chdir(working_directory.c_str()) != 0) ::_exit(126);
-    ::execv(binary, argv.data());
+    if (options.address_space_limit > 0) {
+      const rlimit limit{options.address_space_limit, options.address_space_limit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    }
+    ::execve(binary, argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(out_pipe[1]);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built tool as a separate process in a chosen working directory.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct run_options {
   int group_id = -1;
   // The program to run; empty: the tool as built.
   std::string binary;
+  // "NAME=value" entries set in the environment the tool inherits.
+  std::vector<std::string> environment;
+  // A limit on the tool's address space in bytes, as `ulimit -v` sets; 0: none.
+  std::uint64_t address_space_limit = 0;
 };
 
 // Options with just a time limit.

@@ -148,6 +148,14 @@ TEST_F(EndToEnd, RateFileItselfAsInput) {
   EXPECT_EQ(output.substr(0, 7), content.substr(0, 7));
 }
 
+// A file of the proc file system reports size 0 but has bytes to read: its
+// header is copied, and there are no frames.
+TEST_F(EndToEnd, PseudoFileOfSizeZeroGivesTheHeaderOnly) {
+  fs::create_symlink("/proc/self/status", dir_ / "st.wav");
+  expect_success(run({"st.wav"}));
+  EXPECT_EQ(read("st_rot.wav"), "Name:\tw");
+}
+
 TEST_F(EndToEnd, ReadOnlyInputIsProcessed) {
   const std::string input = recording(8);
   write("rec.wav", input);

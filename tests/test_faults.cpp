@@ -1,6 +1,7 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
-// be created or written, inputs that cannot be opened, read or that change
-// during the run, and an output that leads back to the input. Each case checks
+// be created or written, inputs that cannot be opened, read (from the start or
+// part way) or that change during the run, memory running out, and an output
+// that leads back to the input. Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
@@ -16,9 +17,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -79,10 +82,10 @@ TEST_F(Faults, OutputThatCannotBeCreatedOrWritten) {
        "cannot create output 'rec_rot.wav': Is a directory",
        [](const fs::path& dir) { EXPECT_EQ(read_file(dir / "rec_rot.wav" / "kept.txt"), "kept"); }},
       // The output's directory is always one on the input's own path, so a
-      // missing one is reached through a link.
+      // missing one is reached through a link, which dangles.
       {"a symbolic link into a missing directory",
        [](const fs::path& dir) { fs::create_symlink("gone/rec_rot.wav", dir / "rec_rot.wav"); },
-       "cannot create output 'rec_rot.wav': No such file or directory",
+       "cannot create output 'rec_rot.wav': not writing through a dangling symbolic link",
        [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "gone")); }},
       {"a symbolic link through a file",
        [](const fs::path& dir) {
@@ -240,6 +243,78 @@ TEST_F(Faults, FifoWithAWriterIsNeitherReadNorWaitedFor) {
   EXPECT_TRUE(same_bytes(left, waiting));
 }
 
+// A read error part way through: the tool stops there, and the output holds
+// only bytes it is sure of, the header and the whole frames read before the
+// error. The reads fail through a library preloaded into the tool.
+struct read_error_case {
+  const char* what;
+  std::uint64_t bad_byte;        // the first byte that cannot be read
+  std::uint64_t output_length;   // what the output keeps
+};
+
+TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
+  constexpr std::uint64_t block = 8 * 16384;  // the frame loop's block
+  const read_error_case cases[] = {
+      {"inside the header's search window", 100, 0},
+      {"at the start of the second block", 44 + block, 44 + block},
+      {"inside a frame of the third block", 44 + 2 * block + 8 * 100 + 5, 44 + 2 * block + 8 * 100},
+  };
+  write("df.txt", "0.7");
+  const std::string expected = rotated(long_recording(), 44, 0.7);
+  const char* asan_options = std::getenv("ASAN_OPTIONS");
+  for (const read_error_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("rec.wav", long_recording());
+    struct stat info {};
+    ASSERT_EQ(::stat(path_of("rec.wav").c_str(), &info), 0);
+    run_options options;
+    options.environment = {
+        "LD_PRELOAD=" FAILING_READS_LIBRARY,
+        "WAVROT_FAILING_READS=" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+            std::to_string(c.bad_byte),
+        // A sanitized tool would refuse a library loaded ahead of its runtime.
+        std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") + ":verify_asan_link_order=0",
+    };
+    expect_failure(run({"rec.wav"}, options), "cannot read input 'rec.wav': Input/output error");
+    const std::string output = read("rec_rot.wav");
+    EXPECT_EQ(output.size(), c.output_length);
+    EXPECT_TRUE(is_prefix(output, expected));
+    EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Memory. Under any limit on its address space the tool either does not start
+// at all (the loader cannot map its libraries, and says so), or runs to the
+// end, or stops with one line saying that memory ran out; it never aborts.
+
+TEST_F(Faults, MemoryRunningOutIsReportedLikeAnyFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not tested under AddressSanitizer, which needs terabytes of address space";
+#endif
+  write("rec.wav", long_recording());
+  write("df.txt", "0.7");
+  const std::string expected = rotated(long_recording(), 44, 0.7);
+  int finished = 0;
+  // From too little for the loader to enough for the run, in steps far
+  // smaller than the tool's allocations.
+  for (std::uint64_t limit = 2 << 20; limit <= 24 << 20; limit += 64 << 10) {
+    SCOPED_TRACE("address space limited to " + std::to_string(limit >> 10) + " KiB");
+    run_options options;
+    options.address_space_limit = limit;
+    const tool_result result = run({"rec.wav"}, options);
+    if (result.status == 127 && result.err.find("error while loading shared libraries") != std::string::npos) continue;
+    if (result.status == 0) {
+      ++finished;
+      EXPECT_EQ(result.err, "");
+      EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected));
+    } else {
+      expect_failure(result, "out of memory");
+    }
+  }
+  EXPECT_GT(finished, 0) << "no limit tried was enough for a run";
+}
+
 // ---------------------------------------------------------------------------
 // Permissions. Root reads and writes whatever it likes, so as root these run
 // the tool as the unprivileged user "nobody".
@@ -278,6 +353,33 @@ TEST_F(Permissions, InputThatCannotBeRead) {
   expect_failure(result, "cannot open input 'rec.wav': Permission denied");
   EXPECT_EQ(read("rec_rot.wav"), "");
   EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
+}
+
+// The owner may write the input but not read it, and the output path leads
+// back to it: that the input cannot be opened must not let it be emptied.
+TEST_F(Permissions, UnreadableInputLinkedAsOutputIsLeftAlone) {
+  const std::string input = recording(1000);
+  const std::vector<std::pair<const char*, std::function<void()>>> links = {
+      {"a symbolic link", [this] { fs::create_symlink("rec.wav", dir_ / "rec_rot.wav"); }},
+      {"a hard link", [this] { fs::create_hard_link(dir_ / "rec.wav", dir_ / "rec_rot.wav"); }},
+  };
+  for (const auto& [what, make_link] : links) {
+    SCOPED_TRACE(what);
+    write("rec.wav", input);
+    if (options_.user_id >= 0) {
+      ASSERT_EQ(::chown(path_of("rec.wav").c_str(), static_cast<uid_t>(options_.user_id),
+                        static_cast<gid_t>(options_.group_id)), 0);
+    }
+    fs::permissions(dir_ / "rec.wav", fs::perms::owner_write);
+    make_link();
+    const tool_result result = run_unprivileged({"rec.wav"});
+    if (not_started(result)) GTEST_SKIP() << "not tested: the tool could not be started as an unprivileged user here";
+    expect_failure(result, "cannot open input 'rec.wav': Permission denied");
+    fs::permissions(dir_ / "rec.wav", fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_TRUE(same_bytes(read("rec.wav"), input));
+    fs::remove(dir_ / "rec_rot.wav");
+    fs::remove(dir_ / "rec.wav");
+  }
 }
 
 TEST_F(Permissions, OutputThatMayNotBeWrittenKeepsItsContent) {
