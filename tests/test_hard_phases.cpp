@@ -359,8 +359,12 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 void expect_within_two_ulps(const error_record& r, const std::string& what) {
   std::printf("  sinl: largest error %.3f ulp at %a; cosl: %.3f ulp at %a\n", r.sine_ulps, r.sine_x, r.cosine_ulps,
               r.cosine_x);
-  EXPECT_LE(r.sine_ulps, 2.0) << what << ": sinl at " << r.sine_x;
-  EXPECT_LE(r.cosine_ulps, 2.0) << what << ": cosl at " << r.cosine_x;
+  // The kernels' bounds take the extended routine to be within
+  // reference_relative_error of the truth: at most that many ulps of 64 bits,
+  // which are at most 2^-63 of the value.
+  const double allowed_ulps = wavrot::reference_relative_error * 0x1p63;
+  EXPECT_LE(r.sine_ulps, allowed_ulps) << what << ": sinl at " << r.sine_x;
+  EXPECT_LE(r.cosine_ulps, allowed_ulps) << what << ": cosl at " << r.cosine_x;
   EXPECT_EQ(r.asymmetric, 0u) << what;
   std::printf("  our sincos: largest distance %.3f ulp at %a; %llu results in doubt, %llu wrong\n", r.sincos_ulps,
               r.sincos_x, static_cast<unsigned long long>(r.sincos_doubted),
