@@ -14,15 +14,7 @@ rounds=${1:-5}
 dir=${2:-$(mktemp -d /tmp/wavrot-rates.XXXXXX)}
 mkdir -p "$dir"
 
-bash scripts/install_deps.sh
-[[ -x /usr/bin/time ]] || { apt-get update -qq && apt-get install -y -qq time >/dev/null; }
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
-root=$PWD
-
-if [[ ! -f $dir/rec.wav ]]; then
-  "$root/build/demo/make_tone" "$dir/rec.wav" 1000 48000 699.0506666666667 >/dev/null
-fi
+source bench/common.sh
 rates=(1 0.7 62.5 3e7 1e12 1e15 1.7976931348623157e308 1e-30 1e-300 4.9e-324 0 inf nan)
 for i in "${!rates[@]}"; do
   mkdir -p "$dir/$i"
@@ -37,7 +29,6 @@ for ((r = 0; r < rounds; r++)); do
   done
 done
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 base=$(awk '{print $1}' "$dir/0/times" | median)
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores;" \
   "widest kernel: $("$root/build/bench/kernel_speed" 65536 1 | awk 'NR == 1 {print $1}')"

@@ -15,16 +15,7 @@ rounds=${1:-9}
 dir=${2:-$(mktemp -d /tmp/wavrot-bench.XXXXXX)}
 mkdir -p "$dir"
 
-bash scripts/install_deps.sh
-[[ -x /usr/bin/time ]] || { apt-get update -qq && apt-get install -y -qq time >/dev/null; }
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
-root=$PWD
-
-# 33554432 frames of a complex tone after a 44-byte header: 256 MiB of frames.
-if [[ ! -f $dir/rec.wav ]]; then
-  "$root/build/demo/make_tone" "$dir/rec.wav" 1000 48000 699.0506666666667 >/dev/null
-fi
+source bench/common.sh
 echo 1.0 >"$dir/df.txt"
 cd "$dir"
 
@@ -59,7 +50,6 @@ cp rec_rot.wav fast_out.wav
 for ((r = 0; r < 3; r++)); do run_once reference; done
 if cmp -s rec_rot.wav fast_out.wav; then identical=yes; else identical=NO; fi
 
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 wall() { awk '{print $1}' "times.$1" | median; }
 peak() { awk '{print $2}' "times.$1" | sort -n | tail -1; }
 
