@@ -19,18 +19,8 @@ for file in bin/wavrot share/man/man1/wavrot.1 share/doc/wavrot/README.md; do
 done
 [[ -x $prefix/bin/wavrot ]] || fail "bin/wavrot is not executable"
 
-# A short recording with a remainder of 3 bytes, shifted by both tools.
-"$make_tone" "$scratch/rec.wav" 1000 48000 0.01 0.5
-printf 'abc' >>"$scratch/rec.wav"
-for tool in built installed; do
-  mkdir "$scratch/$tool"
-  cp "$scratch/rec.wav" "$scratch/$tool/"
-  echo 2.5 >"$scratch/$tool/df.txt"
-done
-(cd "$scratch/built" && "$built_wavrot" rec.wav) || fail "the built wavrot failed"
-(cd "$scratch/installed" && "$prefix/bin/wavrot" rec.wav) || fail "the installed wavrot failed with status $?"
-cmp "$scratch/built/rec_rot.wav" "$scratch/installed/rec_rot.wav" || fail "the installed wavrot wrote other bytes"
-! cmp -s "$scratch/rec.wav" "$scratch/installed/rec_rot.wav" || fail "the output equals the input"
+source "$(dirname "$0")/same_output.sh"
+expect_same_output installed "$prefix/bin/wavrot" 1000 48000 2.5 abc
 
 found=$(MANPATH=$prefix/share/man man -w wavrot 2>&1) || fail "man -w wavrot found nothing under the prefix: $found"
 [[ $found == "$prefix/share/man/man1/wavrot.1" ]] || fail "man -w wavrot found $found"

@@ -51,16 +51,6 @@ for library in $(readelf -d "$binary" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
   [[ $depends_names == *" $owner "* ]] || fail "Depends: $depends; it lacks $owner, which holds $library"
 done
 
-# A short recording with a remainder of 5 bytes, shifted by both binaries.
-"$make_tone" "$scratch/rec.wav" -3000 8000 0.02 0.5
-printf 'abcde' >>"$scratch/rec.wav"
-for tool in built unpacked; do
-  mkdir "$scratch/$tool"
-  cp "$scratch/rec.wav" "$scratch/$tool/"
-  echo 1.5 >"$scratch/$tool/df.txt"
-done
-(cd "$scratch/built" && "$built_wavrot" rec.wav) || fail "the built wavrot failed"
-(cd "$scratch/unpacked" && "$binary" rec.wav) || fail "the unpacked wavrot failed with status $?"
-cmp "$scratch/built/rec_rot.wav" "$scratch/unpacked/rec_rot.wav" || fail "the unpacked wavrot wrote other bytes"
-! cmp -s "$scratch/rec.wav" "$scratch/unpacked/rec_rot.wav" || fail "the output equals the input"
+source "$(dirname "$0")/same_output.sh"
+expect_same_output unpacked "$binary" -3000 8000 1.5 abcde
 echo "package ok: $(basename "$deb"), Depends: $depends"
