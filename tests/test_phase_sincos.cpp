@@ -407,7 +407,7 @@ TEST(PhaseSincos, SymmetricInThePhase) {
 // A double of the binade [1, 2) (or another) with the 29 bits that rounding
 // to single drops set to `dropped`.
 double with_dropped_bits(double base, std::int64_t dropped) {
-  return double_of((bits_of(base) & ~single_dropped_bits) + static_cast<std::uint64_t>(dropped));
+  return double_of((bits_of(base) & ~dropped_bits) + static_cast<std::uint64_t>(dropped));
 }
 
 TEST(PhaseSincosDoubtTest, WindowAroundTheHalfwayPoint) {

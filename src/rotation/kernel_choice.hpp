@@ -7,7 +7,7 @@
 namespace wavrot {
 
 // The kernels this build has and this processor runs, widest first. Empty
-// when the build has no vector math library.
+// when the build has none (a processor other than x86-64).
 std::vector<vector_kernel> supported_kernels();
 // The first of them, or null (the reference model) when there is none.
 const vector_kernel* widest_kernel();

@@ -12,10 +12,10 @@
 //   const vi doubt = sincos_in_doubt<vi>((vi)sc.sin) | sincos_in_doubt<vi>((vi)sc.cos);
 // Every phase is handled, so no range test on the phase is needed: tiny
 // phases (sin below the normal singles) and non-finite ones come out in
-// doubt. As an absolute bound, for a recurrence seeded from these values,
-// |sc - true| <= 1.19 ulp <= 1.19·2^-52 (|sc| <= 1): sincos_absolute_error.
+// doubt.
 #include "phase_reduction.hpp"
 #include "rotation/reference_model.hpp"
+#include "rotation/single_rounding.hpp"
 #include "sincos_polynomial.hpp"
 
 #include <cstdint>
@@ -33,7 +33,6 @@ struct sin_cos {
 template <class vd>
 inline sin_cos<vd> sincos_of_phase(vd phase) {
   using vi = int_lanes_t<vd>;
-  constexpr std::uint64_t sign_bit = std::uint64_t{1} << 63;
   const vi sign = (vi)phase & sign_bit;
   const reduced_phase<vd> r = reduce_phase<vd>((vd)((vi)phase & ~sign_bit));
   const vi sin_r = (vi)sin_of_reduced<vd>(r.hi, r.lo);
@@ -81,11 +80,6 @@ constexpr std::uint64_t trig_error_ulps = 2;
 static_assert(bound::sincos_ulps + bound::reference_ulps <= trig_error_ulps);
 static_assert(bound::sincos_ulps < 1.2, "the derivation above: 1.19");
 
-// |sincos_of_phase - true value| for any finite phase, absolutely: 1.2 ulp
-// of a value of magnitude at most 1 (ulp at most 2^-52).
-constexpr double sincos_absolute_error = 1.2 * 0x1p-52;
-static_assert(bound::sincos_ulps <= 1.2);
-
 // ---- The doubt test ----
 //
 // Rounding to single drops the low 29 bits of a double's significand;
@@ -97,23 +91,16 @@ static_assert(bound::sincos_ulps <= 1.2);
 // Results below the normal singles (where singles are not spaced that way,
 // and where the relative bound would not hold for an underflowed tiny phase)
 // and NaN are in doubt; zero is not: only a zero phase gives it, exactly.
-constexpr std::uint64_t single_dropped_bits = (std::uint64_t{1} << 29) - 1;
-constexpr std::uint64_t single_halfway = std::uint64_t{1} << 28;
-constexpr std::uint64_t smallest_normal_single_as_double_bits = 0x3810000000000000; // 2^-126
-constexpr std::uint64_t double_infinity_bits = 0x7FF0000000000000;
-static_assert(trig_error_ulps < single_halfway / 2, "the window stays inside the binade");
+static_assert(trig_error_ulps < halfway / 2, "the window stays inside the binade");
 
 // Nonzero (all ones in a vector lane) where rounding to single is in doubt.
 template <class vu>
 inline vu sincos_in_doubt(vu value_bits) {
-  const vu magnitude = value_bits & ~(std::uint64_t{1} << 63);
-  const vu near_halfway =
-      (vu)(((value_bits & single_dropped_bits) - (single_halfway - trig_error_ulps)) <= 2 * trig_error_ulps);
+  const vu magnitude = value_bits & magnitude_bits;
   const vu out_of_range =
-      (vu)((magnitude - smallest_normal_single_as_double_bits) >=
-           (double_infinity_bits - smallest_normal_single_as_double_bits)) &
+      (vu)((magnitude - smallest_normal_single_bits) >= (infinity_bits - smallest_normal_single_bits)) &
       (vu)(magnitude != 0);
-  return near_halfway | out_of_range;
+  return (vu)near_halfway<vu>(value_bits, trig_error_ulps) | out_of_range;
 }
 
 } // namespace

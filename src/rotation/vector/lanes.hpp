@@ -19,6 +19,7 @@
 #include "rotation/kernel_interface.hpp"
 #include "rotation/reference_model.hpp"
 #include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/single_rounding.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -48,16 +49,6 @@ WAVROT_LANES(4)
 WAVROT_LANES(8)
 #undef WAVROT_LANES
 
-// The low 29 bits of a double's significand are what rounding to single
-// drops; 2^28 there is the halfway point between two singles. The tests
-// below work on the bits as unsigned integers: magnitudes of doubles order
-// like their bit patterns, and one unsigned comparison checks a range.
-constexpr std::uint64_t dropped_bits = (std::uint64_t{1} << 29) - 1;
-constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
-constexpr std::uint64_t magnitude_bits = 0x7FFFFFFFFFFFFFFF;
-constexpr std::uint64_t infinity_bits = 0x7FF0000000000000;
-constexpr std::uint64_t smallest_normal_single_bits = 0x3810000000000000; // 2^-126 as a double
-
 // Finite phases from largest_tiny_phase up take sincos_of_phase. No double
 // lies within 2^-61 of a nonzero multiple of pi/2, so neither result comes
 // out as a subnormal single. Smaller phases are tiny and take the closed form
@@ -86,7 +77,6 @@ inline vu phase_is_tiny(vu phase_bits) {
 static_assert(largest_tiny_phase * largest_tiny_phase / 6 + reference_relative_error < 0x1p-53);
 static_assert(largest_tiny_phase * largest_tiny_phase / 2 + reference_relative_error < 0x1p-25);
 constexpr std::uint64_t subnormal_single_halfway_bits = 0x3690000000000000; // 2^-150
-constexpr std::uint64_t sign_bit = 0x8000000000000000;
 
 // Lanes below 2^-150 in magnitude, which round to a zero single.
 template <typename vu>
@@ -97,7 +87,7 @@ template <typename vu, typename vd>
 inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
   const vu phase_bits = (vu)phase;
   const vu below_normal_singles = (phase_bits & magnitude_bits) < smallest_normal_single_bits;
-  const vu on_halfway = (phase_bits & dropped_bits) == halfway;
+  const vu on_halfway = near_halfway<vu>(phase_bits, 0);
   const vu gap_bits = (vu)(phase - phase_rounded_to_single) & magnitude_bits; // exact: the two lie close
   const vu on_subnormal_halfway = gap_bits == subnormal_single_halfway_bits;
   return (below_normal_singles & on_subnormal_halfway) | (~below_normal_singles & on_halfway);
@@ -109,7 +99,7 @@ inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
 template <typename vu>
 inline vu product_in_doubt(vu value_bits) {
   const vu m = value_bits & magnitude_bits;
-  const vu on_halfway = (value_bits & dropped_bits) == halfway;
+  const vu on_halfway = near_halfway<vu>(value_bits, 0);
   const vu out_of_range = ((m - smallest_normal_single_bits) > (infinity_bits - smallest_normal_single_bits)) & (m != 0);
   return on_halfway | out_of_range;
 }

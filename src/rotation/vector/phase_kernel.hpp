@@ -27,24 +27,24 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   // Tiny phases: sin x rounds like x and cos x like 1. A group of them all
   // skips the polynomials, which would underflow and stall there.
   const vi tiny = phase_is_tiny<vi>((vi)phase);
-  vd library_sin = phase;
-  vd library_cos = vd{} + 1.0;
+  vd computed_sin = phase;
+  vd computed_cos = vd{} + 1.0;
   if (any_lane<vi, W>(~tiny)) {
     const sin_cos<vd> r = sincos(phase);
-    library_sin = r.sin;
-    library_cos = r.cos;
+    computed_sin = r.sin;
+    computed_cos = r.cos;
   }
   // Below 2^-150 the sine rounds to a zero of the phase's sign; converting
   // the phase itself would stall on the processor's underflow assist.
   const vd tiny_sin = below_singles<vi>((vi)phase) ? (vd)((vi)phase & sign_bit) : phase;
-  const vd sin_double = tiny ? tiny_sin : library_sin;
-  const vd cos_double = tiny ? vd{} + 1.0 : library_cos;
+  const vd sin_double = tiny ? tiny_sin : computed_sin;
+  const vd cos_double = tiny ? vd{} + 1.0 : computed_cos;
   const typename L::vf c = __builtin_convertvector(cos_double, typename L::vf);
   const typename L::vf s = __builtin_convertvector(sin_double, typename L::vf);
   std::memcpy(cos_single, &c, sizeof c);
   std::memcpy(sin_single, &s, sizeof s);
-  const vi library_doubt = sincos_in_doubt<vi>((vi)sin_double) | sincos_in_doubt<vi>((vi)cos_double);
-  return tiny ? tiny_sine_in_doubt<vi>(phase, widen<vd>(s)) : library_doubt;
+  const vi computed_doubt = sincos_in_doubt<vi>((vi)sin_double) | sincos_in_doubt<vi>((vi)cos_double);
+  return tiny ? tiny_sine_in_doubt<vi>(phase, widen<vd>(s)) : computed_doubt;
 }
 
 // One group of W frames turned by single c and s: x = a·c − b·s and

@@ -67,8 +67,7 @@ inline vu recurrence_in_doubt(vu value_bits) {
   const vu exponent = (value_bits >> 52) & 0x7FF;
   const vu too_small = exponent <= recurrence_error_exponent_bits - 28;
   const vu bound = (vu{} + 1) << ((recurrence_error_exponent_bits - exponent) & 63);
-  const vu near_halfway = ((value_bits & dropped_bits) - (halfway - bound)) <= 2 * bound;
-  return too_small | near_halfway;
+  return too_small | near_halfway<vu>(value_bits, bound);
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
