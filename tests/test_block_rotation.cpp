@@ -103,6 +103,14 @@ TEST(PhaseRuns, StalledPhaseIsOneLongRun) {
 
 // ---- vector kernels against the per-frame model ----
 
+// Null (the reference itself) and every kernel this processor runs.
+std::vector<const vector_kernel*> reference_and_supported_kernels() {
+  static const std::vector<vector_kernel> supported = supported_kernels();
+  std::vector<const vector_kernel*> kernels = {nullptr};
+  for (const auto& k : supported) kernels.push_back(&k);
+  return kernels;
+}
+
 std::uint64_t frames_per_shard() {
   const char* setting = std::getenv("WAVROT_DIFFERENTIAL_FRAMES");
   return setting ? std::strtoull(setting, nullptr, 10) : 12'500'000;
@@ -203,9 +211,7 @@ TEST(FixedPhase, EveryKernelEqualsTheReference) {
 // Blocks that start from a phase the step no longer moves, or from one that
 // is about to stall, against the per-frame model.
 TEST(BlockRotation, StalledPhasesEqualTheReference) {
-  std::vector<const vector_kernel*> kernels = {nullptr};
-  const auto supported = supported_kernels();
-  for (const auto& k : supported) kernels.push_back(&k);
+  const std::vector<const vector_kernel*> kernels = reference_and_supported_kernels();
   frame_source source(5000);
   const std::size_t frames = 5003;
   std::vector<float> input(2 * frames);
@@ -295,9 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, RunDifferential, ::testing::Range(0, 8));
 
 // Whole blocks through the phase runs and each kernel, for every rate.
 TEST(BlockRotation, EqualsReferenceForEveryRateAndWidth) {
-  std::vector<const vector_kernel*> kernels = {nullptr};
-  const auto supported = supported_kernels();
-  for (const auto& k : supported) kernels.push_back(&k);
+  const std::vector<const vector_kernel*> kernels = reference_and_supported_kernels();
 
   frame_source source(99);
   const std::size_t frames = 20011;
