@@ -1,0 +1,153 @@
+// Sum, difference, product and quotient of extended values: the exact
+// result of the finite operands, rounded once by round_to_format.
+//
+// Special operands follow x87 (fadd, fsub, fmul, fdiv), observed on x86-64:
+//   - One NaN operand: the result is that NaN made quiet (quiet bit 62 set),
+//     sign and payload kept. A subtraction does not flip a NaN's sign.
+//   - Two NaN operands: a quiet one wins over a signalling one; between two
+//     of the same kind the larger significand wins; with equal significands
+//     the result is positive unless both are negative. The winner is made
+//     quiet. Which operand came first plays no part.
+//   - Invalid operations (∞ − ∞, 0 · ∞, 0 / 0, ∞ / ∞) give the default NaN,
+//     negative and quiet: FFFF C000000000000000.
+//   - x / 0 for finite nonzero x is infinity, signed by the sign rule.
+//   - Zeros: the sum of two zeros is −0 only when both are −0; an exact
+//     cancellation x + (−x) gives +0; products and quotients take the sign
+//     rule.
+#include "rotation/extended/binary_format.hpp"
+
+#include <bit>
+#include <utility>
+
+namespace wavrot {
+using namespace extended_detail;
+
+namespace {
+
+constexpr std::uint64_t quiet_bit = extended_format.quiet_bit();
+constexpr extended default_nan{0xC000'0000'0000'0000, 0xFFFF};
+
+int exponent_field(extended x) { return x.sign_exponent & 0x7FFF; }
+bool is_negative(extended x) { return (x.sign_exponent & 0x8000) != 0; }
+bool is_zero(extended x) { return exponent_field(x) == 0 && x.significand == 0; }
+// All ones in the exponent: the significand's fraction tells infinity (zero) from NaN.
+bool is_infinite(extended x) { return exponent_field(x) == 0x7FFF && (x.significand << 1) == 0; }
+bool is_nan(extended x) { return exponent_field(x) == 0x7FFF && (x.significand << 1) != 0; }
+
+extended zero(bool negative) { return {0, static_cast<std::uint16_t>(negative ? 0x8000 : 0)}; }
+extended infinity(bool negative) { return {extended_format.integer_bit(), static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF)}; }
+
+extended quiet(extended x) {
+  x.significand |= quiet_bit;
+  return x;
+}
+
+// At least one of a and b is a NaN.
+extended propagate_nan(extended a, extended b) {
+  if (!is_nan(b)) return quiet(a);
+  if (!is_nan(a)) return quiet(b);
+  const bool a_quiet = (a.significand & quiet_bit) != 0;
+  const bool b_quiet = (b.significand & quiet_bit) != 0;
+  if (a_quiet != b_quiet) return a_quiet ? a : b;
+  if (a.significand != b.significand) return quiet(a.significand > b.significand ? a : b);
+  return quiet(is_negative(a) ? b : a);
+}
+
+// A finite nonzero value as significand · 2^exponent, the significand
+// shifted up to have bit 63 set (only subnormals move).
+struct normalized {
+  bool negative;
+  std::uint64_t significand;
+  int exponent;
+};
+
+normalized normalize(extended x) {
+  const int shift = std::countl_zero(x.significand);
+  return {is_negative(x), x.significand << shift, last_bit_exponent(extended_format, exponent_field(x)) - shift};
+}
+
+int exponent_of(extended x) { return last_bit_exponent(extended_format, exponent_field(x)); }
+
+extended rounded(bool negative, uint128 magnitude, int exponent, bool sticky) {
+  return extended_of(round_to_format(extended_format, negative, magnitude, exponent, sticky));
+}
+
+// a + b for finite nonzero a and b.
+extended finite_sum(normalized a, normalized b) {
+  if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) std::swap(a, b);
+  // Both significands go to bits 126..63, so that a sum cannot carry out of
+  // 128 bits and b can move 63 places down before any of its bits is lost;
+  // the bits it loses below bit 0 make the sticky flag.
+  const int distance = a.exponent - b.exponent;
+  const uint128 large = uint128{a.significand} << 63;
+  uint128 small = uint128{b.significand} << 63;
+  bool sticky = false;
+  if (distance >= 128) {
+    small = 0;
+    sticky = true;
+  } else if (distance > 0) {
+    sticky = (small << (128 - distance)) != 0;
+    small >>= distance;
+  }
+  // With lost bits δ in (0, 1), large − (small + δ) = (large − small − 1) + (1 − δ):
+  // the difference takes one unit off and keeps the sticky flag. Bits are
+  // lost only when b moved more than 63 places, so the magnitude stays
+  // above 2^125 and the sticky flag below its rounding bit.
+  const uint128 magnitude = a.negative == b.negative ? large + small : large - small - (sticky ? 1 : 0);
+  if (magnitude == 0) return zero(false); // exact cancellation
+  return rounded(a.negative, magnitude, a.exponent - 63, sticky);
+}
+
+} // namespace
+
+extended add(extended a, extended b) {
+  if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
+  if (is_infinite(a) || is_infinite(b)) {
+    if (is_infinite(a) && is_infinite(b) && is_negative(a) != is_negative(b)) return default_nan;
+    return is_infinite(a) ? a : b;
+  }
+  if (is_zero(b)) return is_zero(a) ? zero(is_negative(a) && is_negative(b)) : a;
+  if (is_zero(a)) return b;
+  return finite_sum(normalize(a), normalize(b));
+}
+
+extended subtract(extended a, extended b) {
+  if (!is_nan(b)) b.sign_exponent ^= 0x8000;
+  return add(a, b);
+}
+
+extended multiply(extended a, extended b) {
+  if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
+  const bool negative = is_negative(a) != is_negative(b);
+  if (is_infinite(a) || is_infinite(b)) return is_zero(a) || is_zero(b) ? default_nan : infinity(negative);
+  if (is_zero(a) || is_zero(b)) return zero(negative);
+  // Two 64-bit significands make an exact 128-bit product.
+  return rounded(negative, uint128{a.significand} * b.significand, exponent_of(a) + exponent_of(b), false);
+}
+
+extended divide(extended a, extended b) {
+  if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
+  const bool negative = is_negative(a) != is_negative(b);
+  if (is_infinite(a)) return is_infinite(b) ? default_nan : infinity(negative);
+  if (is_infinite(b)) return zero(negative);
+  if (is_zero(b)) return is_zero(a) ? default_nan : infinity(negative);
+  if (is_zero(a)) return zero(negative);
+  // With both significands in [2^63, 2^64), n·2^64 / d lies in (2^63, 2^65);
+  // one more quotient bit puts the quotient q = ⌊n·2^65 / d⌋ in [2^64, 2^66),
+  // which holds the 64 bits and the rounding bit, and a nonzero remainder is
+  // the sticky flag below them.
+  const normalized n = normalize(a);
+  const normalized d = normalize(b);
+  const uint128 dividend = uint128{n.significand} << 64;
+  uint128 quotient = dividend / d.significand;
+  uint128 remainder = dividend - quotient * d.significand;
+  quotient <<= 1;
+  remainder <<= 1;
+  if (remainder >= d.significand) {
+    quotient |= 1;
+    remainder -= d.significand;
+  }
+  return rounded(negative, quotient, n.exponent - d.exponent - 65, remainder != 0);
+}
+
+} // namespace wavrot
