@@ -5,6 +5,7 @@
 #include "rotation/kernel_choice.hpp"
 #include "rotation/phase_run.hpp"
 #include "rotation/reference_model.hpp"
+#include "rotation/sincos/extended_sincos.hpp"
 #include "frame_source.hpp"
 
 #include <gtest/gtest.h>
@@ -195,8 +196,8 @@ TEST(FixedPhase, EveryKernelEqualsTheReference) {
   std::vector<float> input(2 * n), expected(2 * n), actual(2 * n);
   for (auto& v : input) v = source.sample();
   for (double phase : {0.0, -0.0, 1e6, 0x1p80, 1e-200, 0.7853981633974483, 1.5707963267948966}) {
-    const float c = cosine_single(phase);
-    const float s = sine_single(phase);
+    const float c = cos_sin_single(phase).cos;
+    const float s = cos_sin_single(phase).sin;
     for (std::size_t k = 0; k < n; ++k) rotate_frame_by(&expected[2 * k], c, s, input[2 * k], input[2 * k + 1]);
     for (const auto& kernel : kernels) {
       rotation_stats stats;
@@ -277,9 +278,9 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
       rotate_frame_reference(&expected[2 * k], start + static_cast<double>(k + 1) * run.increment, input[2 * k], input[2 * k + 1]);
     }
     for (std::size_t i = 0; i < kernels.size(); ++i) {
-      const long double angle = static_cast<long double>(kernels[i].width) * run.increment;
-      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, static_cast<double>(std::cos(angle)),
-                            static_cast<double>(std::sin(angle)), stats[i]);
+      const extended_sin_cos turn = sincos_extended(kernels[i].width * run.increment);
+      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, to_double(turn.cos),
+                            to_double(turn.sin), stats[i]);
       for (std::size_t j = 0; j < actual.size(); ++j) {
         if (bits(actual[j]) != bits(expected[j])) {
           FAIL() << kernels[i].name << ": run from " << start << " by " << run.increment << ", frame " << j / 2 + 1

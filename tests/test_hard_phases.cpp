@@ -1,8 +1,14 @@
 // The hard-phase enumerator against brute force and the known closest
-// phases, then glibc's extended sine and cosine against MPFR on every hard
-// phase of the double range and on random phases over all binades.
+// phases, then the reference's sine and cosine against the true values from
+// MPFR on every hard phase of the double range and on random phases over all
+// binades: correctly rounded to extended, beside the C library's cosl and
+// sinl, which the old model took, and our vector sincos.
+#include "extended_value.hpp"
 #include "hard_phases.hpp"
+#include "rotation/sincos/accurate_sincos.hpp"
+#include "rotation/sincos/extended_sincos.hpp"
 #include "rotation/sincos/phase_sincos.hpp"
+#include "x87_model.hpp"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -245,96 +251,150 @@ TEST(HardPhaseList, ClosestPhasesAreTheKnownOnes) {
   }
 }
 
-// ---- glibc's extended sine and cosine against MPFR ----
+// ---- The reference's sine and cosine against the true values ----
 
-// Largest errors, in units of the last place of a 64-bit significand at the
-// true value's size, and the closest phase to a multiple of pi/2.
-struct error_record {
-  std::uint64_t phases = 0;
-  double sine_ulps = 0, sine_x = 0;
-  double cosine_ulps = 0, cosine_x = 0;
-  double closest = inf, closest_x = 0;
-  std::uint64_t asymmetric = 0; // phases whose negation is not answered by symmetry
-  // Our vector sincos on the same phases: its largest distance from the
-  // extended value in units of its own last place, and the results the doubt
-  // test passed whose single differs from the extended value's.
-  double sincos_ulps = 0, sincos_x = 0;
-  std::uint64_t sincos_doubted = 0, sincos_wrong = 0;
-
-  void merge(const error_record& other) {
-    phases += other.phases;
-    asymmetric += other.asymmetric;
-    sincos_doubted += other.sincos_doubted;
-    sincos_wrong += other.sincos_wrong;
-    if (!(other.sincos_ulps <= sincos_ulps)) {
-      sincos_ulps = other.sincos_ulps;
-      sincos_x = other.sincos_x;
-    }
-    if (!(other.sine_ulps <= sine_ulps)) { // a NaN error counts as the largest
-      sine_ulps = other.sine_ulps;
-      sine_x = other.sine_x;
-    }
-    if (!(other.cosine_ulps <= cosine_ulps)) {
-      cosine_ulps = other.cosine_ulps;
-      cosine_x = other.cosine_x;
-    }
-    if (other.closest < closest) {
-      closest = other.closest;
-      closest_x = other.closest_x;
+// A largest value seen and where.
+struct largest {
+  double value = 0, x = 0;
+  void merge(double v, double at) {
+    if (!(v <= value)) { // a NaN counts as the largest
+      value = v;
+      x = at;
     }
   }
 };
 
+// What the checks saw on a range of phases.
+struct error_record {
+  std::uint64_t phases = 0;
+  largest accurate_error;          // our double-double evaluation, relative to the true value
+  std::uint64_t misrounded = 0;    // results of sincos_extended off the true value rounded to extended
+  double misrounded_x = 0;
+  std::uint64_t truth_undecided = 0; // true values too close to a rounding boundary for 150 bits: MPFR's sincos decided
+  std::uint64_t asymmetric = 0;    // phases whose negation is not answered by symmetry
+  double closest = inf, closest_x = 0;
+  // Our vector sincos on the same phases: its largest distance from the
+  // reference's extended value in units of its own last place, and the
+  // results the doubt test passed whose single differs from the reference's.
+  largest sincos_ulps;
+  std::uint64_t sincos_doubted = 0, sincos_wrong = 0;
+  // The C library's cosl and sinl (x86-64): results not correctly rounded,
+  // and phases where the single the old model rounded from them differs.
+  std::uint64_t library_misrounded = 0;
+  std::vector<double> library_single_differs;
+
+  void merge(const error_record& other) {
+    phases += other.phases;
+    accurate_error.merge(other.accurate_error.value, other.accurate_error.x);
+    if (other.misrounded != 0) misrounded_x = other.misrounded_x;
+    misrounded += other.misrounded;
+    truth_undecided += other.truth_undecided;
+    asymmetric += other.asymmetric;
+    if (other.closest < closest) {
+      closest = other.closest;
+      closest_x = other.closest_x;
+    }
+    sincos_ulps.merge(other.sincos_ulps.value, other.sincos_ulps.x);
+    sincos_doubted += other.sincos_doubted;
+    sincos_wrong += other.sincos_wrong;
+    library_misrounded += other.library_misrounded;
+    library_single_differs.insert(library_single_differs.end(), other.library_single_differs.begin(),
+                                  other.library_single_differs.end());
+  }
+};
+
+bool same(wavrot::extended a, wavrot::extended b) { return a == b; }
+wavrot::extended negated(wavrot::extended a) {
+  a.sign_exponent ^= 0x8000;
+  return a;
+}
+
 // The true sine and cosine come from MPFR by way of r = x - n·pi/2: with
-// pi/2 to 1400 bits, r is good to 2^-120 relative even 2^-61 from a multiple
-// of pi/2, and its sine and cosine, rounded to 72 bits, to 1/256 ulp.
-class extended_checker {
+// pi/2 to 1400 bits and r kept to 200 bits, sin r and cos r to 160 bits are
+// within 2^-158 of the truth, relative to it.
+class reference_checker {
  public:
   void check(double x, error_record& record) {
-    const long double phase = x;
-    const long double s = std::sin(phase), c = std::cos(phase);
+    true_values(x);
+    const wavrot::extended_sin_cos ours = wavrot::sincos_extended(x);
+    ++record.phases;
+    check_rounding(ours.sin, sine_, x, true, record);
+    check_rounding(ours.cos, cosine_, x, false, record);
+    if (std::fabs(x) >= 0x1p-32) {
+      const auto accurate = wavrot::simd::accurate_sincos(x);
+      record.accurate_error.merge(relative_error(accurate.sin, sine_), x);
+      record.accurate_error.merge(relative_error(accurate.cos, cosine_), x);
+    }
+    // The tool meets negative phases too.
+    const wavrot::extended_sin_cos mirrored = wavrot::sincos_extended(-x);
+    if (!same(mirrored.sin, negated(ours.sin)) || !same(mirrored.cos, ours.cos)) ++record.asymmetric;
+
+    typedef double both_signs __attribute__((vector_size(16)));
+    const auto vector = wavrot::simd::sincos_of_phase<both_signs>(both_signs{x, -x});
+    for (int l = 0; l < 2; ++l) {
+      check_vector(vector.sin[l], l == 0 ? ours.sin : negated(ours.sin), x, record);
+      check_vector(vector.cos[l], ours.cos, x, record);
+    }
+#ifdef WAVROT_HAS_X87_MODEL
+    const long double library_sin = x87_model::sine(x), library_cos = x87_model::cosine(x);
+    const long double sin_value = long_double_of(ours.sin), cos_value = long_double_of(ours.cos);
+    record.library_misrounded += (library_sin != sin_value) + (library_cos != cos_value);
+    if (static_cast<float>(library_sin) != static_cast<float>(sin_value) ||
+        static_cast<float>(library_cos) != static_cast<float>(cos_value)) {
+      record.library_single_differs.push_back(x);
+    }
+#endif
+  }
+
+ private:
+  void true_values(double x) {
     mpfr_set_d(x_, x, MPFR_RNDN);
     long quarter_turns = 0;
     mpfr_remquo(reduced_, &quarter_turns, x_, half_pi(), MPFR_RNDN);
     mpfr_sin_cos(sine_, cosine_, reduced_, MPFR_RNDN);
     // sin(r + n·pi/2) and cos(r + n·pi/2) by the quadrant n mod 4.
-    mpfr_ptr true_sine = sine_, true_cosine = cosine_;
     const long quadrant = ((quarter_turns % 4) + 4) % 4;
-    if (quadrant % 2 == 1) std::swap(true_sine, true_cosine);
-    if (quadrant == 1 || quadrant == 2) mpfr_neg(true_cosine, true_cosine, MPFR_RNDN);
-    if (quadrant == 2 || quadrant == 3) mpfr_neg(true_sine, true_sine, MPFR_RNDN);
+    if (quadrant % 2 == 1) mpfr_swap(sine_, cosine_);
+    if (quadrant == 1 || quadrant == 2) mpfr_neg(cosine_, cosine_, MPFR_RNDN);
+    if (quadrant == 2 || quadrant == 3) mpfr_neg(sine_, sine_, MPFR_RNDN);
+  }
 
-    ++record.phases;
-    record.merge({0, ulps(s, true_sine), x, ulps(c, true_cosine), x});
-    // The tool meets negative phases too.
-    if (std::sin(-phase) != -s || std::cos(-phase) != c) ++record.asymmetric;
-    typedef double both_signs __attribute__((vector_size(16)));
-    const auto ours = wavrot::simd::sincos_of_phase<both_signs>(both_signs{x, -x});
-    for (int l = 0; l < 2; ++l) {
-      check_ours(ours.sin[l], l == 0 ? s : -s, x, record);
-      check_ours(ours.cos[l], c, x, record);
+  // ours against the truth rounded to 64 bits, or against MPFR's own
+  // correctly rounded sincos where 150 bits cannot tell the rounding.
+  void check_rounding(wavrot::extended ours, mpfr_ptr truth, double x, bool is_sine, error_record& record) {
+    bool correct;
+    if (mpfr_can_round(truth, 150, MPFR_RNDN, MPFR_RNDN, 64)) {
+      mpfr_set(rounded_, truth, MPFR_RNDN);
+      mpfr_set_ld(value_, long_double_of(ours), MPFR_RNDN);
+      correct = mpfr_equal_p(rounded_, value_) != 0;
+    } else {
+      ++record.truth_undecided;
+      const wavrot::extended_sin_cos exact = wavrot::sincos_extended_by_mpfr(x);
+      correct = same(ours, is_sine ? exact.sin : exact.cos);
+    }
+    if (!correct) {
+      ++record.misrounded;
+      record.misrounded_x = x;
     }
   }
 
- private:
-  static void check_ours(double d, long double extended, double x, error_record& record) {
+  double relative_error(wavrot::simd::dd v, mpfr_ptr truth) {
+    mpfr_sub_d(difference_, truth, v.hi, MPFR_RNDN);
+    mpfr_sub_d(difference_, difference_, v.lo, MPFR_RNDN);
+    mpfr_div(difference_, difference_, truth, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(difference_, MPFR_RNDU));
+  }
+
+  static void check_vector(double d, wavrot::extended reference, double x, error_record& record) {
+    const long double extended = long_double_of(reference);
     const bool doubted = wavrot::simd::sincos_in_doubt<std::uint64_t>(std::bit_cast<std::uint64_t>(d)) != 0;
     record.sincos_doubted += doubted;
     if (!doubted && static_cast<float>(d) != static_cast<float>(extended)) ++record.sincos_wrong;
     if (d == 0 || !std::isfinite(d)) return;
-    const double units = static_cast<double>(std::fabs(d - extended) / std::ldexp(1.0L, std::ilogb(d) - 52));
-    record.merge({0, 0, 0, 0, 0, inf, 0, 0, units, x, 0, 0});
+    record.sincos_ulps.merge(static_cast<double>(std::fabs(d - extended) / std::ldexp(1.0L, std::ilogb(d) - 52)), x);
   }
 
-  double ulps(long double value, mpfr_ptr truth) {
-    mpfr_set_ld(value_, value, MPFR_RNDN);
-    mpfr_sub(difference_, value_, truth, MPFR_RNDN);
-    // truth lies in [2^(E-1), 2^E): one ulp of 64 bits there is 2^(E-64).
-    mpfr_mul_2si(difference_, difference_, 64 - mpfr_get_exp(truth), MPFR_RNDN);
-    return std::fabs(mpfr_get_d(difference_, MPFR_RNDN));
-  }
-
-  big x_{53}, reduced_{128}, sine_{72}, cosine_{72}, value_{64}, difference_{256};
+  big x_{53}, reduced_{200}, sine_{160}, cosine_{160}, rounded_{64}, value_{64}, difference_{256};
 };
 
 // Runs task(i) for i in [0, count) on every core (MPFR keeps its caches per
@@ -356,21 +416,34 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void expect_within_two_ulps(const error_record& r, const std::string& what) {
-  std::printf("  sinl: largest error %.3f ulp at %a; cosl: %.3f ulp at %a\n", r.sine_ulps, r.sine_x, r.cosine_ulps,
-              r.cosine_x);
-  // The kernels' bounds take the extended routine to be within
-  // reference_relative_error of the truth: at most that many ulps of 64 bits,
-  // which are at most 2^-63 of the value.
-  const double allowed_ulps = wavrot::reference_relative_error * 0x1p63;
-  EXPECT_LE(r.sine_ulps, allowed_ulps) << what << ": sinl at " << r.sine_x;
-  EXPECT_LE(r.cosine_ulps, allowed_ulps) << what << ": cosl at " << r.cosine_x;
+void expect_correctly_rounded(error_record& r, const std::string& what) {
+  std::printf("  our evaluation: largest error 2^%.2f at %a (bound 2^%.0f); sincos_extended: %llu misrounded, "
+              "%llu decided by MPFR's own sincos\n",
+              std::log2(r.accurate_error.value), r.accurate_error.x,
+              std::log2(wavrot::simd::bound::accurate_sincos_error), static_cast<unsigned long long>(r.misrounded),
+              static_cast<unsigned long long>(r.truth_undecided));
+  EXPECT_LE(r.accurate_error.value, wavrot::simd::bound::accurate_sincos_error) << what << ": at " << r.accurate_error.x;
+  EXPECT_EQ(r.misrounded, 0u) << what << ": at " << r.misrounded_x;
   EXPECT_EQ(r.asymmetric, 0u) << what;
-  std::printf("  our sincos: largest distance %.3f ulp at %a; %llu results in doubt, %llu wrong\n", r.sincos_ulps,
-              r.sincos_x, static_cast<unsigned long long>(r.sincos_doubted),
+  std::printf("  our vector sincos: largest distance %.3f ulp at %a; %llu results in doubt, %llu wrong\n",
+              r.sincos_ulps.value, r.sincos_ulps.x, static_cast<unsigned long long>(r.sincos_doubted),
               static_cast<unsigned long long>(r.sincos_wrong));
-  EXPECT_LE(r.sincos_ulps, static_cast<double>(wavrot::simd::trig_error_ulps)) << what << ": at " << r.sincos_x;
+  EXPECT_LE(r.sincos_ulps.value, static_cast<double>(wavrot::simd::trig_error_ulps)) << what << ": at " << r.sincos_ulps.x;
   EXPECT_EQ(r.sincos_wrong, 0u) << what;
+#ifdef WAVROT_HAS_X87_MODEL
+  // The library's results are not correctly rounded everywhere; where that
+  // changes a single, the old model's output differs. Each such phase is shown.
+  std::sort(r.library_single_differs.begin(), r.library_single_differs.end());
+  std::printf("  the C library's cosl and sinl: %llu of %llu results not correctly rounded, %zu phases with a "
+              "different single\n",
+              static_cast<unsigned long long>(r.library_misrounded), static_cast<unsigned long long>(2 * r.phases),
+              r.library_single_differs.size());
+  for (double x : r.library_single_differs) {
+    const wavrot::extended_sin_cos ours = wavrot::sincos_extended(x);
+    std::printf("    at %a: sinl %La, cosl %La; correctly rounded %La, %La\n", x, x87_model::sine(x),
+                x87_model::cosine(x), long_double_of(ours.sin), long_double_of(ours.cos));
+  }
+#endif
 }
 
 struct phase_range {
@@ -391,7 +464,7 @@ const phase_range phase_ranges[] = {
 
 class HardPhaseSweep : public ::testing::TestWithParam<phase_range> {};
 
-TEST_P(HardPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
+TEST_P(HardPhaseSweep, ExtendedSineAndCosineAreCorrectlyRounded) {
   const phase_range range = GetParam();
   const double delta = delta_for_at_most(range.lo, range.hi, range.delta, hard_phase_limit(inf));
 
@@ -414,7 +487,7 @@ TEST_P(HardPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
   error_record total;
   std::mutex merging;
   run_in_parallel(pieces.size(), [&](std::size_t i) {
-    extended_checker checker;
+    reference_checker checker;
     error_record record;
     for_each_hard_phase(pieces[i].first, pieces[i].second, delta, [&](const hard_phase& p) {
       checker.check(p.x, record);
@@ -433,7 +506,7 @@ TEST_P(HardPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
               seconds_since(start), binary_log(total.closest).c_str(), total.closest_x);
   EXPECT_EQ(total.phases, listed);
   EXPECT_GT(static_cast<double>(listed), 0.95 * expected_hard_phase_count(range.lo, range.hi, delta));
-  expect_within_two_ulps(total, range.name);
+  expect_correctly_rounded(total, range.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, HardPhaseSweep, ::testing::ValuesIn(phase_ranges), [](const auto& info) {
@@ -456,7 +529,7 @@ const random_range random_ranges[] = {
 
 class RandomPhaseSweep : public ::testing::TestWithParam<random_range> {};
 
-TEST_P(RandomPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
+TEST_P(RandomPhaseSweep, ExtendedSineAndCosineAreCorrectlyRounded) {
   // Either sign, a uniform exponent, uniform significand bits.
   const random_range range = GetParam();
   const auto count = static_cast<std::uint64_t>(std::min(range.count, hard_phase_limit(range.count)));
@@ -467,7 +540,7 @@ TEST_P(RandomPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
   std::mutex merging;
   run_in_parallel(shards, [&](std::size_t shard) {
     std::mt19937_64 random(500 + shard);
-    extended_checker checker;
+    reference_checker checker;
     error_record record;
     for (std::uint64_t i = shard; i < count; i += shards) {
       const double significand = 1 + static_cast<double>(random() >> 12) * 0x1p-52;
@@ -480,7 +553,7 @@ TEST_P(RandomPhaseSweep, ExtendedSineAndCosineStayWithinTwoUlps) {
   std::printf("%s: %llu, checked against MPFR in %.2f s\n", range.name, static_cast<unsigned long long>(total.phases),
               seconds_since(start));
   EXPECT_EQ(total.phases, count);
-  expect_within_two_ulps(total, range.name);
+  expect_correctly_rounded(total, range.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomPhaseSweep, ::testing::ValuesIn(random_ranges), [](const auto& info) {

@@ -1,6 +1,8 @@
 // sincos_of_phase against MPFR (the true values) and against the extended
 // routine the reference model uses; the facts about doubles its bound rests
 // on; the doubt test at its edges; the worst sincos the bound allows.
+#include "extended_value.hpp"
+#include "rotation/sincos/extended_sincos.hpp"
 #include "rotation/sincos/phase_sincos.hpp"
 #include "worst_sincos.hpp"
 
@@ -194,7 +196,8 @@ struct sincos_checker {
     } else {
       mpfr_cos(t.v, phase.v, MPFR_RNDN);
     }
-    const long double reference = is_sin ? std::sin(static_cast<long double>(x)) : std::cos(static_cast<long double>(x));
+    const extended_sin_cos extended_value = sincos_extended(x);
+    const long double reference = wavrot_test::long_double_of(is_sin ? extended_value.sin : extended_value.cos);
     const char* name = is_sin ? "sin" : "cos";
     ++checked;
     if (x != 0) {
@@ -491,8 +494,9 @@ TEST(PhaseSincosWorstLibrary, DoubtTestKeepsEveryPushedResultHonest) {
     std::memcpy(&p, &phases[i], sizeof p);
     const sin_cos<vd4> r = test::worst_sincos<vd4>{}(p);
     for (int l = 0; l < 4; ++l) {
-      const long double x = p[l];
-      for (const auto& [d, e] : {std::pair{r.sin[l], std::sin(x)}, std::pair{r.cos[l], std::cos(x)}}) {
+      const extended_sin_cos reference = sincos_extended(p[l]);
+      for (const auto& [d, e] : {std::pair{r.sin[l], wavrot_test::long_double_of(reference.sin)},
+                                 std::pair{r.cos[l], wavrot_test::long_double_of(reference.cos)}}) {
         if (in_doubt(d)) {
           ++doubted;
           continue;

@@ -62,10 +62,10 @@ TEST(FrameRotation, WorkedValuesAtRateOne) {
   const double phase2 = advance_phase(phase1, step);
   EXPECT_EQ(bits(phase1), 0x3FA9BC65B68B71C3u);
   EXPECT_EQ(bits(phase2), 0x3FB9BC65B68B71C3u);
-  EXPECT_EQ(bits(cosine_single(phase1)), 0x3F7FAD3Au);
-  EXPECT_EQ(bits(sine_single(phase1)), 0x3D4DCCFCu);
-  EXPECT_EQ(bits(cosine_single(phase2)), 0x3F7EB51Cu);
-  EXPECT_EQ(bits(sine_single(phase2)), 0x3DCD8A71u);
+  EXPECT_EQ(bits(cos_sin_single(phase1).cos), 0x3F7FAD3Au);
+  EXPECT_EQ(bits(cos_sin_single(phase1).sin), 0x3D4DCCFCu);
+  EXPECT_EQ(bits(cos_sin_single(phase2).cos), 0x3F7EB51Cu);
+  EXPECT_EQ(bits(cos_sin_single(phase2).sin), 0x3DCD8A71u);
 
   struct frame_case {
     float a, b;

@@ -7,6 +7,7 @@
 #include "frame_source.hpp"
 #include "rotation/phase_run.hpp"
 #include "rotation/reference_model.hpp"
+#include "rotation/sincos/extended_sincos.hpp"
 #include "rotation/vector/run_kernel.hpp"
 #include "worst_sincos.hpp"
 
@@ -71,11 +72,10 @@ void expect_runs_exact(std::uint64_t seed) {
       const double phase = r.start + static_cast<double>(k + 1) * run.increment;
       rotate_frame_reference(&expected[2 * k], phase, input[2 * k], input[2 * k + 1]);
     }
-    const long double angle = static_cast<long double>(W) * run.increment;
+    const extended_sin_cos turn = sincos_extended(W * run.increment);
     rotation_stats stats;
-    simd::rotate_run_vector<W>(input.data(), actual.data(), r.start, run.increment, n,
-                               static_cast<double>(std::cos(angle)), static_cast<double>(std::sin(angle)),
-                               test::worst_sincos<vd>{}, stats);
+    simd::rotate_run_vector<W>(input.data(), actual.data(), r.start, run.increment, n, to_double(turn.cos),
+                               to_double(turn.sin), test::worst_sincos<vd>{}, stats);
     EXPECT_EQ(mismatches(actual, expected), 0u) << W << " lanes, run from " << r.start;
   }
 }

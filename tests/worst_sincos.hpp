@@ -1,6 +1,6 @@
 #pragma once
-// The worst sincos a kernel may be given: for each phase, the extended
-// routine's result (what the reference model rounds to single) pushed by the
+// The worst sincos a kernel may be given: for each phase, the reference's
+// extended result (what the reference model rounds to single) pushed by the
 // full trig_error_ulps, in units of the last place of the returned double,
 // toward the nearest point halfway between two singles, and across it when
 // the bound allows. Any result of the real sincos is at least this close to
@@ -15,6 +15,8 @@
 // and compare the output with rotate_block_reference bit for bit. Kernels
 // that carry sin and cos onwards by a recurrence add their own bound to the
 // seed's; the seed may still come from here.
+#include "extended_value.hpp"
+#include "rotation/sincos/extended_sincos.hpp"
 #include "rotation/sincos/phase_sincos.hpp"
 
 #include <cmath>
@@ -52,9 +54,9 @@ struct worst_sincos {
   simd::sin_cos<vd> operator()(vd phase) const {
     simd::sin_cos<vd> r;
     for (int l = 0; l < int(sizeof(vd) / sizeof(double)); ++l) {
-      const long double x = phase[l];
-      r.sin[l] = push_toward_halfway(std::sin(x));
-      r.cos[l] = push_toward_halfway(std::cos(x));
+      const extended_sin_cos reference = sincos_extended(phase[l]);
+      r.sin[l] = push_toward_halfway(wavrot_test::long_double_of(reference.sin));
+      r.cos[l] = push_toward_halfway(wavrot_test::long_double_of(reference.cos));
     }
     return r;
   }

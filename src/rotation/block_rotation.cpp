@@ -2,6 +2,7 @@
 
 #include "phase_run.hpp"
 #include "reference_model.hpp"
+#include "sincos/extended_sincos.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -16,19 +17,9 @@ namespace {
 // (an extended cosine and sine) would cost more than it saves.
 constexpr std::uint64_t shortest_recurrence_run = 256;
 
-// Frames of a run whose phases all stay finite: in the last binade p + j·d
-// can reach past the largest double, and that frame's phase is infinite.
-std::uint64_t frames_in_range(double phase, double increment, std::uint64_t length) {
-  if (increment == 0.0) return length;
-  constexpr long double largest = std::numeric_limits<double>::max();
-  const long double room = (largest - std::fabs(static_cast<long double>(phase))) /
-                           std::fabs(static_cast<long double>(increment));
-  if (room < 1) return 0;
-  return std::min<std::uint64_t>(length, static_cast<std::uint64_t>(std::min(room, 0x1p62L)) - 1);
-}
-
-// e^{i·width·d}, from the extended routine, rounded to double; kept while
-// d stays the same.
+// e^{i·width·d}, from the reference's sine and cosine rounded to double;
+// kept while d stays the same. width·d is exact: a run long enough for the
+// recurrence keeps 256·|d| below the largest double.
 struct group_turn {
   double increment = std::numeric_limits<double>::quiet_NaN();
   double cos_part = 0.0;
@@ -36,10 +27,10 @@ struct group_turn {
 
   void set(double d, int width) {
     if (d == increment) return;
-    const long double angle = static_cast<long double>(width) * d; // exact
+    const extended_sin_cos turn = sincos_extended(static_cast<double>(width) * d);
     increment = d;
-    cos_part = static_cast<double>(std::cos(angle));
-    sin_part = static_cast<double>(std::sin(angle));
+    cos_part = to_double(turn.cos);
+    sin_part = to_double(turn.sin);
   }
 };
 
@@ -53,8 +44,9 @@ bool stays_put(double phase, double phase_step) {
 // Every remaining frame is turned by the same c and s, computed once.
 void rotate_at_fixed_phase(const vector_kernel& kernel, const float* in, float* out, std::size_t n, double phase,
                            rotation_stats& stats) {
-  const float c = cosine_single(phase);
-  const float s = sine_single(phase);
+  const single_cos_sin t = cos_sin_single(phase);
+  const float c = t.cos;
+  const float s = t.sin;
   if (!std::isnan(c) && !std::isnan(s)) {
     kernel.rotate_fixed(in, out, n, c, s, stats);
     return;
@@ -105,13 +97,13 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
       rotate_at_fixed_phase(*kernel, in + 2 * done, out + 2 * done, left, phase, counts);
       break;
     }
+    // A run's phases stay inside its binade, so they stay finite.
     const phase_run run = closed_form_run(phase, phase_step);
-    const std::uint64_t usable = frames_in_range(phase, run.increment, run.length);
     std::size_t n;
     // Tiny phases (a whole run lies in one binade, so all of its phases are
     // tiny or none) have a closed form per frame that beats the recurrence.
-    if (usable >= shortest_recurrence_run && !(std::fabs(phase) < largest_tiny_phase)) {
-      n = static_cast<std::size_t>(std::min<std::uint64_t>(usable, left));
+    if (run.length >= shortest_recurrence_run && !(std::fabs(phase) < largest_tiny_phase)) {
+      n = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, left));
       turn.set(run.increment, kernel->width);
       kernel->rotate_run(in + 2 * done, out + 2 * done, phase, run.increment, n, turn.cos_part, turn.sin_part,
                          counts);

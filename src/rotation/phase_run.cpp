@@ -31,17 +31,24 @@ binade binade_of(double x) {
 bool same_binade(double x, double y) { return binade_of(x).top == binade_of(y).top; }
 
 // How many steps from |phase| keep the exact sum at least one spacing below
-// the binade's top, where the rounding depends on the step alone.
+// the binade's top, where the rounding depends on the step alone. Counted in
+// units of the spacing, in which the top is 2^53 (infinity's binade
+// included: its top would be 2^1024), the phase and the increment are whole
+// numbers (divisions by a power of two, exact) and the step is rounded up.
 std::uint64_t steps_inside(double phase, double phase_step, double increment) {
   const binade b = binade_of(phase);
-  const long double room = static_cast<long double>(b.top) - b.spacing - std::fabs(phase_step) - std::fabs(phase);
+  const double step = std::fabs(phase_step);
+  if (!(step < b.top)) return 0;
+  constexpr std::int64_t top_units = std::int64_t{1} << 53;
+  const auto phase_units = static_cast<std::int64_t>(std::fabs(phase) / b.spacing);
+  // A step too small for the quotient to stay above zero still counts one unit.
+  const auto step_units = step == 0.0 ? 0 : std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(step / b.spacing)));
+  const std::int64_t room = top_units - 1 - step_units - phase_units;
   if (room < 0) return 0;
   if (increment == 0.0) return std::numeric_limits<std::uint64_t>::max();
-  const long double count = std::floor(room / std::fabs(static_cast<long double>(increment)));
-  // A step is taken from each of p, p + d, ..., p + (count)·d: count + 1 of
-  // them. One is kept in hand against rounding in the quotient.
-  if (count >= 0x1p62L) return std::uint64_t{1} << 62;
-  return static_cast<std::uint64_t>(count);
+  // Steps from p, p + d, ..., p + (count - 1)·d keep their sums inside, and
+  // one more: count + 1 of them, one kept in hand.
+  return static_cast<std::uint64_t>(room / static_cast<std::int64_t>(std::fabs(increment) / b.spacing));
 }
 
 } // namespace

@@ -1,25 +1,23 @@
 #include "reference_model.hpp"
 
-#include <cmath>
+#include "sincos/extended_sincos.hpp"
 
 namespace wavrot {
 
 double compute_phase_step(double rate) {
-  const long double product = static_cast<long double>(rate) * static_cast<long double>(two_pi);
-  const long double quotient = product / 125.0L;
-  return static_cast<double>(quotient);
+  const extended product = multiply(to_extended(rate), to_extended(two_pi));
+  const extended quotient = divide(product, to_extended(125.0));
+  return to_double(quotient);
 }
 
-__attribute__((noinline)) float cosine_single(double phase) {
-  return static_cast<float>(std::cos(static_cast<long double>(phase)));
-}
-
-__attribute__((noinline)) float sine_single(double phase) {
-  return static_cast<float>(std::sin(static_cast<long double>(phase)));
+single_cos_sin cos_sin_single(double phase) {
+  const extended_sin_cos v = sincos_extended(phase);
+  return {to_single(v.cos), to_single(v.sin)};
 }
 
 void rotate_frame_reference(float* frame, double phase, float a, float b) {
-  rotate_frame_by(frame, cosine_single(phase), sine_single(phase), a, b);
+  const single_cos_sin t = cos_sin_single(phase);
+  rotate_frame_by(frame, t.cos, t.sin, a, b);
 }
 
 void rotate_block_reference(float* samples, std::size_t frames, double& phase, double phase_step) {

@@ -1,0 +1,30 @@
+#pragma once
+// An extended value as a long double, for tests that do arithmetic on the
+// reference's extended results. Exact: long double is the extended format
+// itself on x86-64, and on aarch64 IEEE binary128, whose significand is
+// wider and whose exponent range is the same.
+#include "rotation/extended/extended.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace wavrot_test {
+
+inline long double long_double_of(wavrot::extended x) {
+  static_assert(std::numeric_limits<long double>::digits >= 64 &&
+                std::numeric_limits<long double>::min_exponent <= -16381);
+  const bool negative = (x.sign_exponent & 0x8000) != 0;
+  const int exponent_field = x.sign_exponent & 0x7FFF;
+  long double magnitude;
+  if (exponent_field == 0x7FFF) {
+    magnitude = (x.significand << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                                          : std::numeric_limits<long double>::quiet_NaN();
+  } else {
+    // significand · 2^(e − 16383 − 63); subnormals share the smallest normals' exponent.
+    magnitude = std::ldexp(static_cast<long double>(x.significand), (exponent_field == 0 ? 1 : exponent_field) - 16446);
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+} // namespace wavrot_test
