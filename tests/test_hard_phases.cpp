@@ -270,6 +270,7 @@ struct error_record {
   largest accurate_error;          // our double-double evaluation, relative to the true value
   std::uint64_t misrounded = 0;    // results of sincos_extended off the true value rounded to extended
   double misrounded_x = 0;
+  std::uint64_t rounding_in_doubt = 0; // results our rounding test left to MPFR
   std::uint64_t truth_undecided = 0; // true values too close to a rounding boundary for 150 bits: MPFR's sincos decided
   std::uint64_t asymmetric = 0;    // phases whose negation is not answered by symmetry
   double closest = inf, closest_x = 0;
@@ -288,6 +289,7 @@ struct error_record {
     accurate_error.merge(other.accurate_error.value, other.accurate_error.x);
     if (other.misrounded != 0) misrounded_x = other.misrounded_x;
     misrounded += other.misrounded;
+    rounding_in_doubt += other.rounding_in_doubt;
     truth_undecided += other.truth_undecided;
     asymmetric += other.asymmetric;
     if (other.closest < closest) {
@@ -324,6 +326,8 @@ class reference_checker {
       const auto accurate = wavrot::simd::accurate_sincos(x);
       record.accurate_error.merge(relative_error(accurate.sin, sine_), x);
       record.accurate_error.merge(relative_error(accurate.cos, cosine_), x);
+      record.rounding_in_doubt += !wavrot::certain_rounding(accurate.sin.hi, accurate.sin.lo).has_value() +
+                                  !wavrot::certain_rounding(accurate.cos.hi, accurate.cos.lo).has_value();
     }
     // The tool meets negative phases too.
     const wavrot::extended_sin_cos mirrored = wavrot::sincos_extended(-x);
@@ -417,11 +421,11 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 void expect_correctly_rounded(error_record& r, const std::string& what) {
-  std::printf("  our evaluation: largest error 2^%.2f at %a (bound 2^%.0f); sincos_extended: %llu misrounded, "
-              "%llu decided by MPFR's own sincos\n",
+  std::printf("  our evaluation: largest error 2^%.2f at %a (bound 2^%.0f), %llu results left to MPFR by the "
+              "rounding test; sincos_extended: %llu misrounded (%llu checked against MPFR's own sincos)\n",
               std::log2(r.accurate_error.value), r.accurate_error.x,
-              std::log2(wavrot::simd::bound::accurate_sincos_error), static_cast<unsigned long long>(r.misrounded),
-              static_cast<unsigned long long>(r.truth_undecided));
+              std::log2(wavrot::simd::bound::accurate_sincos_error), static_cast<unsigned long long>(r.rounding_in_doubt),
+              static_cast<unsigned long long>(r.misrounded), static_cast<unsigned long long>(r.truth_undecided));
   EXPECT_LE(r.accurate_error.value, wavrot::simd::bound::accurate_sincos_error) << what << ": at " << r.accurate_error.x;
   EXPECT_EQ(r.misrounded, 0u) << what << ": at " << r.misrounded_x;
   EXPECT_EQ(r.asymmetric, 0u) << what;

@@ -1,8 +1,8 @@
 #pragma once
 // sin and cos of double phases, W lanes at a time, for every finite phase,
-// with a proven bound on the distance to the extended routine's result, and
-// the test of whether rounding such a result to single is certain to give
-// the single the extended routine gives.
+// with a proven bound on the distance to the reference's extended result,
+// and the test of whether rounding such a result to single is certain to
+// give the single the reference gives.
 //
 // Every instruction set gives the same bits: the only fused multiply-adds
 // are exact (see exact_arithmetic.hpp).
@@ -55,9 +55,10 @@ inline sin_cos<vd> sincos_of_phase(vd phase) {
 //   |v - t| <= eta·|t|,  eta = evaluation_error·(1 + rho') + rho'
 // then, since |d - v| <= ulp(d)/2 and |t| <= 2^53·ulp(d) + |d - t|,
 //   |d - t| <= (1/2 + eta·2^53) / (1 - eta) ulp(d)              = 1.19 ulp
-// The extended routine is within 2 of its own ulps, 2^-62·|t| (checked
-// against MPFR by the tests), which is at most 2^-9·(1 + 2^-50) ulp(d):
-//   |d - reference| <= 1.19 + 0.002 < trig_error_ulps.
+// The reference's extended value is t correctly rounded, within half a unit
+// of extended, 2^-64·|t| (reference_relative_error), which is at most
+// 2^-11·(1 + 2^-50) ulp(d):
+//   |d - reference| <= 1.19 + 0.0005 < trig_error_ulps.
 // Underflow inside the evaluation (only for k = 0 and |x| < 2^-480) costs
 // less than 2^-1060 absolutely, covered by the 2^-900 slack of the
 // evaluation bounds.
@@ -70,11 +71,11 @@ constexpr double relative_error = sin_error > cos_error ? sin_error : cos_error;
 static_assert(largest_reduced_argument <= polynomial_domain, "every reduced argument is inside the polynomials' domain");
 static_assert(1 / sin_R_over_R <= 1.1143);
 constexpr double sincos_ulps = (0.5 + relative_error * 0x1p53) / (1 - relative_error);
-using wavrot::reference_relative_error; // 2 ulps of extended
+using wavrot::reference_relative_error; // half an ulp of extended
 constexpr double reference_ulps = reference_relative_error * 0x1p53 * (1 + 0x1p-50);
 } // namespace bound
 
-// |sincos_of_phase - (extended routine)| <= trig_error_ulps units of the last
+// |sincos_of_phase - (the reference's extended value)| <= trig_error_ulps units of the last
 // place of the computed double, for every result the doubt test passes.
 constexpr std::uint64_t trig_error_ulps = 2;
 static_assert(bound::sincos_ulps + bound::reference_ulps <= trig_error_ulps);

@@ -12,7 +12,7 @@ namespace {
 constexpr int width = WAVROT_ISA_WIDTH;
 using vd = simd::lanes<width>::vd;
 
-// {sin, cos} of each phase, within trig_error_ulps of the extended routine.
+// {sin, cos} of each phase, within trig_error_ulps of the reference's extended values.
 const auto sincos = [](vd phase) { return simd::sincos_of_phase<vd>(phase); };
 
 } // namespace

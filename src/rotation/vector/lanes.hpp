@@ -62,14 +62,14 @@ inline vu phase_is_tiny(vu phase_bits) {
 }
 
 // A tiny phase x, |x| < t = largest_tiny_phase:
-//  - cos x lies within x^2/2 < t^2/2 of 1, and the extended routine's value
-//    within 2^-62 more; the nearest halfway point, 1 − 2^-25, is far off, so
+//  - cos x lies within x^2/2 < t^2/2 of 1, and the reference's extended
+//    value within 2^-64 more; the nearest halfway point, 1 − 2^-25, is far off, so
 //    the cosine rounds to 1.
-//  - sin x lies within |x|^3/6 of x, and the extended routine's value within
-//    a further |x|·2^-62. Halfway points between singles are doubles, and a
+//  - sin x lies within |x|^3/6 of x, and the reference's extended value
+//    within a further |x|·2^-64. Halfway points between singles are doubles, and a
 //    double other than x lies at least |x|·2^-53 from it (half a spacing, in
 //    case it is in the binade below), or 2^-1074 below the normal doubles,
-//    where |x|^3/6 is far smaller still. With t^2/6 + 2^-62 < 2^-53 the sine
+//    where |x|^3/6 is far smaller still. With t^2/6 + 2^-64 < 2^-53 the sine
 //    therefore rounds like x itself, unless x is a halfway point. Among the
 //    normal singles that shows in the dropped bits; below them x then lies
 //    2^-150 from the single it rounds to.

@@ -100,7 +100,7 @@ inline void finish_group(const float* in, float* out, const double* phases, SinC
 
 // Rotates n frames from `in` to `out` (separate buffers) with the given
 // phases. `sincos` maps a vector of phases to {sin, cos} within
-// trig_error_ulps of the extended routine (sincos_of_phase, or a test's
+// trig_error_ulps of the reference's extended values (sincos_of_phase, or a test's
 // stand-in). Frames that needed the reference model are counted in `stats`.
 //
 // Two passes over a piece: first every sine and cosine, then every rotation,

@@ -10,9 +10,10 @@
 //  - the seed z_0 comes from sincos_of_phase: each part within
 //    trig_error_ulps units in the last place of a value of magnitude at
 //    most 1 (a unit at most 2^-52), so E_0 ≤ sqrt2 · trig_error_ulps · 2^-52;
-//  - w is the extended routine's value (within 2^-62 of the truth) rounded
-//    to double (within half a unit, 2^-54 for parts of magnitude at most 1):
-//    |w − W| ≤ δ = sqrt2 · (2^-54 + 2^-62), and |w| ≤ 1 + δ;
+//  - w is the reference's extended value (correctly rounded: within 2^-64
+//    of the truth) rounded to double (within half a unit, 2^-54 for parts of
+//    magnitude at most 1): |w − W| ≤ δ = sqrt2 · (2^-54 + 2^-64), and
+//    |w| ≤ 1 + δ;
 //  - each part of z_k·w is a·b ± c·d rounded three times: within
 //    (2 + u)·u·(|a·b| + |c·d|) ≤ (2 + u)·u·|z_k|·|w| of the exact value
 //    (u = 2^-53, Cauchy–Schwarz for the last step); as a modulus,
@@ -113,7 +114,7 @@ inline void redo_group(const float* in, float* out, double q, double d, std::siz
 
 // Rotates n frames of a closed-form run from `in` to `out`: frame j (from 1)
 // has the phase `phase` + j·d, exact in double. (w_cos, w_sin) is e^{i·W·d}
-// from the extended routine rounded to double. Every phase must be finite.
+// from the reference's extended values rounded to double. Every phase must be finite.
 // Frames that needed more work are counted in `stats`.
 template <int W, typename SinCos>
 void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double w_cos, double w_sin,
