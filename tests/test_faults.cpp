@@ -5,6 +5,7 @@
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
+#include "preloaded_faults.hpp"
 #include "run_sequence.hpp"
 #include "run_tool.hpp"
 #include "rotation/kernel_choice.hpp"
@@ -13,11 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -261,26 +260,48 @@ TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
   };
   write("df.txt", "0.7");
   const std::string expected = rotated(long_recording(), 44, 0.7);
-  const char* asan_options = std::getenv("ASAN_OPTIONS");
   for (const read_error_case& c : cases) {
     SCOPED_TRACE(c.what);
     write("rec.wav", long_recording());
-    struct stat info {};
-    ASSERT_EQ(::stat(path_of("rec.wav").c_str(), &info), 0);
     run_options options;
-    options.environment = {
-        "LD_PRELOAD=" FAILING_READS_LIBRARY,
-        "WAVROT_FAILING_READS=" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
-            std::to_string(c.bad_byte),
-        // A sanitized tool would refuse a library loaded ahead of its runtime.
-        std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") + ":verify_asan_link_order=0",
-    };
+    options.environment =
+        preloaded_faults({"WAVROT_FAILING_READS=" + file_identity(dir_ / "rec.wav") + ":" + std::to_string(c.bad_byte)});
     expect_failure(run({"rec.wav"}, options), "cannot read input 'rec.wav': Input/output error");
     const std::string output = read("rec_rot.wav");
     EXPECT_EQ(output.size(), c.output_length);
     EXPECT_TRUE(is_prefix(output, expected));
     EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
   }
+}
+
+// The input's size cannot be found once it is open (a stale NFS handle, a
+// FUSE server gone): it counts as an input that cannot be opened, never as an
+// empty one. Every fstat of the input is made to fail in turn, from the first
+// call on, then from the second, and so on; once the failing call would come
+// after the tool's last, the run must be whole.
+TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
+  write("df.txt", "0.7");
+  write("rec.wav", long_recording());
+  const std::string expected = rotated(long_recording(), 44, 0.7);
+  bool whole = false;
+  for (int call = 1; call <= 10 && !whole; ++call) {
+    SCOPED_TRACE("fstat of the input failing from its call " + std::to_string(call) + " on");
+    write("rec_rot.wav", "an earlier output");
+    run_options options;
+    options.environment =
+        preloaded_faults({"WAVROT_FAILING_FSTAT=" + file_identity(dir_ / "rec.wav") + ":" + std::to_string(call)});
+    const tool_result result = run({"rec.wav"}, options);
+    whole = result.status == 0;
+    if (whole) {
+      expect_success(result);
+      EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected));
+    } else {
+      expect_failure(result, "cannot open input 'rec.wav': Input/output error");
+      EXPECT_EQ(read("rec_rot.wav"), "");
+    }
+  }
+  EXPECT_TRUE(whole) << "no run got past its failing calls";
+  EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
 }
 
 // ---------------------------------------------------------------------------
@@ -475,18 +496,6 @@ run_in_process_result run_in_process(const fs::path& dir, const std::string& arg
   ::close(saved_stderr);
   fs::current_path(previous);
   return {status, read_file(dir / "stderr.txt")};
-}
-
-// What the tool can make of `original` when only its first `length` bytes
-// are left after the frame count was fixed: every whole sample still there,
-// the others as 0.0, and as many frames as were counted.
-std::string rotated_after_cut(const std::string& original, std::uint64_t length, double rate) {
-  const std::size_t frames = (original.size() - 44) / 8;
-  std::string input = original.substr(0, 44 + 8 * frames);
-  const std::size_t whole_samples_end =
-      length <= 44 ? 44 : std::min<std::size_t>(input.size(), 44 + (length - 44) / 4 * 4);
-  std::fill(input.begin() + static_cast<std::ptrdiff_t>(whole_samples_end), input.end(), '\0');
-  return rotated(input, 44, rate);
 }
 
 struct change_case {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -144,10 +145,12 @@ TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
 // as it does for cat and cp.
 
 // Takes a lease on a file and lets it go a while after another process's
-// open has asked for it (or at the latest after a few seconds).
+// open has asked for it (or at the latest after a few seconds). Meanwhile it
+// does what `on_break` says, as a file server may change other files then.
 class lease_holder {
  public:
-  lease_holder(const fs::path& file, int type) : type_(type) {
+  lease_holder(const fs::path& file, int type, std::function<void()> on_break = {})
+      : type_(type), on_break_(std::move(on_break)) {
     fd_ = ::open(file.c_str(), O_RDONLY);
     if (fd_ < 0 || ::fcntl(fd_, F_SETLEASE, type) != 0) {
       error_ = std::strerror(errno);
@@ -178,12 +181,14 @@ class lease_holder {
     }
     if (::fcntl(fd_, F_GETLEASE) != type_) {
       broken_ = true;
+      if (on_break_) on_break_();
       std::this_thread::sleep_for(held_after_break);
     }
     ::fcntl(fd_, F_SETLEASE, F_UNLCK);
   }
 
   int type_;
+  std::function<void()> on_break_;
   int fd_ = -1;
   std::string error_;
   std::atomic<bool> broken_{false};
@@ -230,6 +235,26 @@ TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
     expect_success(result);
     EXPECT_TRUE(same_bytes(read_file(dir / "rec_rot.wav"), rotated(input, 44, 1.5)));
   }
+}
+
+// The input is cut short while the output's open waits for a lease: the
+// frames were counted when the input was opened, so the run ends early
+// instead of passing for a whole run of a shorter file.
+TEST_F(LeasedFiles, InputCutShortWhileTheOutputWaitsEndsEarly) {
+  const std::string input = recording(3000, 3);
+  constexpr std::uint64_t cut_length = 844; // the header and 100 frames
+  write("rec.wav", input);
+  write("df.txt", "1.5\n");
+  write("rec_rot.wav", "an earlier output");
+  const lease_holder lease(dir_ / "rec_rot.wav", F_WRLCK, [this] {
+    EXPECT_EQ(::truncate(path_of("rec.wav").c_str(), cut_length), 0);
+  });
+  if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
+
+  const tool_result result = run({"rec.wav"});
+  EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
+  expect_failure(result, "cannot read input 'rec.wav': the file ended early");
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_after_cut(input, cut_length, 1.5)));
 }
 
 // Without /proc a found file cannot be reopened through its handle; the
