@@ -117,6 +117,19 @@ TEST_F(Faults, OutputThatCannotBeCreatedOrWritten) {
 // A really full disk: a small tmpfs mounted in a mount namespace of the test's
 // own, which goes away with the test process even if it dies.
 
+// Moves the test process into a mount namespace of its own with private
+// mounts. Empty when done, else why not.
+std::string enter_private_mount_namespace() {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    return std::string("no mount namespace of our own here (") + std::strerror(errno) +
+           "); it needs root or CAP_SYS_ADMIN";
+  }
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string("cannot make the mounts private (") + std::strerror(errno) + ")";
+  }
+  return "";
+}
+
 class FullDisk : public Faults {
  protected:
   static constexpr std::uint64_t disk_bytes = 256 * 1024;
@@ -124,12 +137,8 @@ class FullDisk : public Faults {
   void SetUp() override {
     disk_ = dir_ / "full";
     fs::create_directory(disk_);
-    if (::unshare(CLONE_NEWNS) != 0) {
-      GTEST_SKIP() << "full disk not tested: no mount namespace of our own here (" << std::strerror(errno)
-                   << "); it needs root or CAP_SYS_ADMIN";
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      GTEST_SKIP() << "full disk not tested: cannot make the mounts private (" << std::strerror(errno) << ")";
+    if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+      GTEST_SKIP() << "full disk not tested: " << why;
     }
     const std::string options = "size=" + std::to_string(disk_bytes) + ",mode=0755";
     if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
@@ -460,6 +469,59 @@ TEST_F(Faults, OutputThatIsTheInputIsRefused) {
     expect_failure(result, "output '" + output + "' is the input file itself; nothing written");
     EXPECT_TRUE(same_bytes(read_file(dir / c.file), long_recording()));
   }
+}
+
+// The output is the input reached through another mount: the input is a file
+// of an overlay, the output a link to the file of its lower layer that the
+// overlay reads. The two report different devices, so the output cannot be
+// told from another file before it is emptied; emptying it empties the input,
+// and the run must not pass for a whole one over an empty file. The overlay's
+// layers lie on a tmpfs of their own, in a mount namespace of the test's own.
+class OverlayInput : public Faults {
+ protected:
+  void SetUp() override {
+    if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+      GTEST_SKIP() << "overlay not tested: " << why;
+    }
+    const fs::path layers = dir_ / "layers";
+    fs::create_directory(layers);
+    if (const std::string why = mount_here("tmpfs", layers, "mode=0755"); !why.empty()) {
+      GTEST_SKIP() << "overlay not tested: " << why;
+    }
+    for (const char* layer : {"lower", "upper", "work"}) fs::create_directory(layers / layer);
+    write_file(layers / "lower" / "rec.wav", long_recording());
+    fs::create_symlink(layers / "lower" / "rec.wav", layers / "lower" / "rec_rot.wav");
+    write("df.txt", "0.7");
+    fs::create_directory(dir_ / "merged");
+    const std::string options = "lowerdir=" + (layers / "lower").string() + ",upperdir=" +
+                                (layers / "upper").string() + ",workdir=" + (layers / "work").string();
+    if (const std::string why = mount_here("overlay", dir_ / "merged", options); !why.empty()) {
+      GTEST_SKIP() << "overlay not tested: " << why;
+    }
+  }
+  void TearDown() override {
+    for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+  }
+
+ private:
+  // Mounts a file system of this type; empty when done, else why not.
+  std::string mount_here(const char* type, const fs::path& target, const std::string& options) {
+    if (::mount(type, target.c_str(), type, 0, options.c_str()) != 0) {
+      return std::string("cannot mount ") + type + " here (" + std::strerror(errno) + ")";
+    }
+    mounted_.push_back(target);
+    return "";
+  }
+
+  std::vector<fs::path> mounted_;
+};
+
+TEST_F(OverlayInput, OutputLinkedToTheLowerFileFailsTheRun) {
+  struct stat input {}, output {};
+  ASSERT_EQ(::stat(path_of("merged/rec.wav").c_str(), &input), 0);
+  ASSERT_EQ(::stat(path_of("merged/rec_rot.wav").c_str(), &output), 0);
+  ASSERT_NE(input.st_dev, output.st_dev) << "the two paths were meant to look like different files";
+  expect_failure(run({"merged/rec.wav"}), "cannot read input 'merged/rec.wav': the file ended early");
 }
 
 // ---------------------------------------------------------------------------
