@@ -1,7 +1,8 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
-// be created or written, inputs that cannot be opened, read (from the start or
-// part way) or that change during the run, memory running out, and an output
-// that leads back to the input. Each case checks
+// be created or written, inputs that cannot be opened, sized, read (from the
+// start or part way) or that change during the run, memory running out, and an
+// output that leads back to the input (through an overlay's lower layer too).
+// Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
@@ -273,8 +274,8 @@ TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
     SCOPED_TRACE(c.what);
     write("rec.wav", long_recording());
     run_options options;
-    options.environment =
-        preloaded_faults({"WAVROT_FAILING_READS=" + file_identity(dir_ / "rec.wav") + ":" + std::to_string(c.bad_byte)});
+    const std::string bad_byte = file_identity(dir_ / "rec.wav") + ":" + std::to_string(c.bad_byte);
+    options.environment = preloaded_faults({"WAVROT_FAILING_READS=" + bad_byte});
     expect_failure(run({"rec.wav"}, options), "cannot read input 'rec.wav': Input/output error");
     const std::string output = read("rec_rot.wav");
     EXPECT_EQ(output.size(), c.output_length);
@@ -297,8 +298,8 @@ TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
     SCOPED_TRACE("fstat of the input failing from its call " + std::to_string(call) + " on");
     write("rec_rot.wav", "an earlier output");
     run_options options;
-    options.environment =
-        preloaded_faults({"WAVROT_FAILING_FSTAT=" + file_identity(dir_ / "rec.wav") + ":" + std::to_string(call)});
+    const std::string failing_call = file_identity(dir_ / "rec.wav") + ":" + std::to_string(call);
+    options.environment = preloaded_faults({"WAVROT_FAILING_FSTAT=" + failing_call});
     const tool_result result = run({"rec.wav"}, options);
     whole = result.status == 0;
     if (whole) {

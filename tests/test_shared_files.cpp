@@ -1,7 +1,7 @@
 // Files that other processes and users have a hand in, end to end with the
 // built tool: a FIFO with a writer waiting for a reader, files under a lease
-// as a file server holds them, names that hold control bytes, and an output
-// path that is a dangling symbolic link. The tool touches nothing that is
+// as a file server holds them, both with /proc and without it, names that hold
+// control bytes, and an output path that is a dangling symbolic link. The tool touches nothing that is
 // not its own and says what it did in one printable line.
 #include "preloaded_faults.hpp"
 #include "run_tool.hpp"
@@ -342,7 +342,8 @@ TEST_F(SharedFiles, FifoPutInPlaceAfterTheLookupIsNotOpenedWithoutProc) {
     std::this_thread::sleep_for(200ms); // into its open()
 
     run_options options;
-    options.environment = preloaded_faults({std::string("WAVROT_SWAPPED_PATH=") + c.fifo, "WAVROT_SWAPPED_IN=swapped_in"});
+    options.environment =
+        preloaded_faults({std::string("WAVROT_SWAPPED_PATH=") + c.fifo, "WAVROT_SWAPPED_IN=swapped_in"});
     const tool_result result = run_without_proc(dir.path(), {"in.wav"}, options);
     ASSERT_TRUE(fs::is_fifo(dir / c.fifo)) << "the FIFO was not put in place";
     if (c.message.empty()) {
