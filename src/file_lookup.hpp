@@ -2,8 +2,10 @@
 // Finding a file by its path before opening it. The path is first resolved to
 // a descriptor that does not open the file (O_PATH), so its type and identity
 // are known without side effects: a FIFO's waiting writer is not let through,
-// a lease is not broken. Opening it afterwards reaches that very file, so a
-// swap of the path in between changes nothing.
+// a lease is not broken. Opening it afterwards reaches that very file through
+// /proc, so a swap of the path in between changes nothing. Without /proc the
+// path is opened again, checked just before, which leaves a swap in the moment
+// between that check and the open.
 #include "file_descriptor.hpp"
 
 #include <sys/stat.h>

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <new>
+#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,10 +56,34 @@ class out_of_memory_report {
   std::new_handler previous_;
 };
 
+// Ignores a signal until the run is over. A write past the file size limit
+// (SIGXFSZ) or into a pipe whose reader has gone (SIGPIPE) would otherwise end
+// the process without a word; ignored, the write fails and is reported.
+class signal_ignored {
+ public:
+  explicit signal_ignored(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    restore_ = ::sigaction(signal, &ignore, &previous_) == 0;
+  }
+  ~signal_ignored() {
+    if (restore_) ::sigaction(signal_, &previous_, nullptr);
+  }
+  signal_ignored(const signal_ignored&) = delete;
+  signal_ignored& operator=(const signal_ignored&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+  bool restore_ = false;
+};
+
 } // namespace
 
 int run(int argc, char** argv) {
   const out_of_memory_report report;
+  const signal_ignored pipe_signal(SIGPIPE);
+  const signal_ignored file_size_signal(SIGXFSZ);
   return run(argc, argv, frame_loop_settings{widest_kernel(), {}});
 }
 

@@ -21,7 +21,8 @@ std::string derive_output_path(std::string_view input_path);
 // after one line on standard error). The frames go through the widest kernel
 // this processor runs, or as `settings` say. Without `settings`, as the tool
 // itself: memory running out ends the process with status 1 and the line
-// "wavrot: out of memory".
+// "wavrot: out of memory", and a write past the file size limit or into a
+// pipe whose reader has gone fails like any other instead of ending it.
 int run(int argc, char** argv);
 int run(int argc, char** argv, const frame_loop_settings& settings);
 

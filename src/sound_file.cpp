@@ -40,8 +40,18 @@ bool input_file::open(const std::string& path) {
   }
   int error = 0;
   fd_ = open_found(found, path.c_str(), O_RDONLY, error);
-  if (!fd_.is_open()) fail("cannot open input", error);
-  return fd_.is_open();
+  if (!fd_.is_open()) {
+    fail("cannot open input", error);
+    return false;
+  }
+  struct stat opened {};
+  if (::fstat(fd_.get(), &opened) != 0) {
+    fail("cannot open input", errno);
+    fd_.close();
+    return false;
+  }
+  length_ = static_cast<std::uint64_t>(opened.st_size);
+  return true;
 }
 
 std::size_t input_file::read(void* buffer, std::size_t n) {
@@ -66,12 +76,6 @@ void input_file::rewind() {
     read_failed_ = true;
     fail("cannot read input", errno);
   }
-}
-
-std::uint64_t input_file::length() {
-  struct stat info {};
-  if (::fstat(fd_.get(), &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<std::uint64_t>(info.st_size);
 }
 
 void input_file::note_short_read() { fail_with("cannot read input", "the file ended early"); }

@@ -34,9 +34,10 @@ class sound_file {
 
 class input_file : public sound_file {
  public:
-  // Opens a regular file for reading. Anything else (missing, no permission,
-  // a directory, a device, a pipe) leaves it not open, with the reason kept;
-  // what is not a regular file is never opened at all.
+  // Opens a regular file for reading and takes its length. Anything else
+  // (missing, no permission, a directory, a device, a pipe, a length that
+  // cannot be found) leaves it not open, with the reason kept; what is not a
+  // regular file is never opened at all.
   bool open(const std::string& path);
 
   // The file the path led to, opened or not; null when it led nowhere.
@@ -47,8 +48,9 @@ class input_file : public sound_file {
   // A read failed: the bytes after it are not known.
   bool read_failed() const { return read_failed_; }
   void rewind();
-  // Length in bytes as the file stands now; 0 when it cannot be found.
-  std::uint64_t length();
+  // Length in bytes when the file was opened: the frames are counted from it,
+  // so a file cut short since then ends early instead of looking shorter.
+  std::uint64_t length() const { return length_; }
   void close() { fd_.close(); }
 
   // Frames that were counted but could not be read in full.
@@ -57,6 +59,7 @@ class input_file : public sound_file {
  private:
   bool found_ = false;
   struct stat identity_ {};
+  std::uint64_t length_ = 0;
   bool read_failed_ = false;
 };
 

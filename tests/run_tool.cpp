@@ -98,8 +98,12 @@ tool_result run_tool(const std::filesystem::path& working_directory, const std::
   if (child == 0) {
     const int null_fd = ::open("/dev/null", O_RDONLY);
     ::dup2(null_fd, 0);
-    ::dup2(out_pipe[1], 1);
+    ::dup2(options.standard_output >= 0 ? options.standard_output : out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
+    // The signals of failed writes at their defaults, as a shell starts a
+    // program, whatever this test process does with them.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
     if (options.group_id >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.group_id)) != 0)) {
       ::_exit(125);
     }
@@ -108,6 +112,10 @@ tool_result run_tool(const std::filesystem::path& working_directory, const std::
     if (options.address_space_limit > 0) {
       const rlimit limit{options.address_space_limit, options.address_space_limit};
       if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+    }
+    if (options.file_size_limit > 0) {
+      const rlimit limit{options.file_size_limit, options.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
     }
     ::execve(binary, argv.data(), envp.data());
     ::_exit(127);

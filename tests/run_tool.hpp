@@ -26,6 +26,10 @@ struct run_options {
   std::vector<std::string> environment;
   // A limit on the tool's address space in bytes, as `ulimit -v` sets; 0: none.
   std::uint64_t address_space_limit = 0;
+  // A limit on the size of the files it writes in bytes, as `ulimit -f` sets; 0: none.
+  std::uint64_t file_size_limit = 0;
+  // A descriptor to be its standard output instead of the pipe read into `out`.
+  int standard_output = -1;
 };
 
 // Options with just a time limit.

@@ -1,10 +1,12 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
-// be created or written, inputs that cannot be opened, read (from the start or
-// part way) or that change during the run, memory running out, and an output
-// that leads back to the input. Each case checks
+// be created or written, inputs that cannot be opened, sized, read (from the
+// start or part way) or that change during the run, memory running out, and an
+// output that leads back to the input (through an overlay's lower layer too).
+// Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
+#include "preloaded_faults.hpp"
 #include "run_sequence.hpp"
 #include "run_tool.hpp"
 #include "rotation/kernel_choice.hpp"
@@ -13,11 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -118,6 +118,19 @@ TEST_F(Faults, OutputThatCannotBeCreatedOrWritten) {
 // A really full disk: a small tmpfs mounted in a mount namespace of the test's
 // own, which goes away with the test process even if it dies.
 
+// Moves the test process into a mount namespace of its own with private
+// mounts. Empty when done, else why not.
+std::string enter_private_mount_namespace() {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    return std::string("no mount namespace of our own here (") + std::strerror(errno) +
+           "); it needs root or CAP_SYS_ADMIN";
+  }
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string("cannot make the mounts private (") + std::strerror(errno) + ")";
+  }
+  return "";
+}
+
 class FullDisk : public Faults {
  protected:
   static constexpr std::uint64_t disk_bytes = 256 * 1024;
@@ -125,12 +138,8 @@ class FullDisk : public Faults {
   void SetUp() override {
     disk_ = dir_ / "full";
     fs::create_directory(disk_);
-    if (::unshare(CLONE_NEWNS) != 0) {
-      GTEST_SKIP() << "full disk not tested: no mount namespace of our own here (" << std::strerror(errno)
-                   << "); it needs root or CAP_SYS_ADMIN";
-    }
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      GTEST_SKIP() << "full disk not tested: cannot make the mounts private (" << std::strerror(errno) << ")";
+    if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+      GTEST_SKIP() << "full disk not tested: " << why;
     }
     const std::string options = "size=" + std::to_string(disk_bytes) + ",mode=0755";
     if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
@@ -261,26 +270,48 @@ TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
   };
   write("df.txt", "0.7");
   const std::string expected = rotated(long_recording(), 44, 0.7);
-  const char* asan_options = std::getenv("ASAN_OPTIONS");
   for (const read_error_case& c : cases) {
     SCOPED_TRACE(c.what);
     write("rec.wav", long_recording());
-    struct stat info {};
-    ASSERT_EQ(::stat(path_of("rec.wav").c_str(), &info), 0);
     run_options options;
-    options.environment = {
-        "LD_PRELOAD=" FAILING_READS_LIBRARY,
-        "WAVROT_FAILING_READS=" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
-            std::to_string(c.bad_byte),
-        // A sanitized tool would refuse a library loaded ahead of its runtime.
-        std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") + ":verify_asan_link_order=0",
-    };
+    const std::string bad_byte = file_identity(dir_ / "rec.wav") + ":" + std::to_string(c.bad_byte);
+    options.environment = preloaded_faults({"WAVROT_FAILING_READS=" + bad_byte});
     expect_failure(run({"rec.wav"}, options), "cannot read input 'rec.wav': Input/output error");
     const std::string output = read("rec_rot.wav");
     EXPECT_EQ(output.size(), c.output_length);
     EXPECT_TRUE(is_prefix(output, expected));
     EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
   }
+}
+
+// The input's size cannot be found once it is open (a stale NFS handle, a
+// FUSE server gone): it counts as an input that cannot be opened, never as an
+// empty one. Every fstat of the input is made to fail in turn, from the first
+// call on, then from the second, and so on; once the failing call would come
+// after the tool's last, the run must be whole.
+TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
+  write("df.txt", "0.7");
+  write("rec.wav", long_recording());
+  const std::string expected = rotated(long_recording(), 44, 0.7);
+  bool whole = false;
+  for (int call = 1; call <= 10 && !whole; ++call) {
+    SCOPED_TRACE("fstat of the input failing from its call " + std::to_string(call) + " on");
+    write("rec_rot.wav", "an earlier output");
+    run_options options;
+    const std::string failing_call = file_identity(dir_ / "rec.wav") + ":" + std::to_string(call);
+    options.environment = preloaded_faults({"WAVROT_FAILING_FSTAT=" + failing_call});
+    const tool_result result = run({"rec.wav"}, options);
+    whole = result.status == 0;
+    if (whole) {
+      expect_success(result);
+      EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected));
+    } else {
+      expect_failure(result, "cannot open input 'rec.wav': Input/output error");
+      EXPECT_EQ(read("rec_rot.wav"), "");
+    }
+  }
+  EXPECT_TRUE(whole) << "no run got past its failing calls";
+  EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
 }
 
 // ---------------------------------------------------------------------------
@@ -441,6 +472,59 @@ TEST_F(Faults, OutputThatIsTheInputIsRefused) {
   }
 }
 
+// The output is the input reached through another mount: the input is a file
+// of an overlay, the output a link to the file of its lower layer that the
+// overlay reads. The two report different devices, so the output cannot be
+// told from another file before it is emptied; emptying it empties the input,
+// and the run must not pass for a whole one over an empty file. The overlay's
+// layers lie on a tmpfs of their own, in a mount namespace of the test's own.
+class OverlayInput : public Faults {
+ protected:
+  void SetUp() override {
+    if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+      GTEST_SKIP() << "overlay not tested: " << why;
+    }
+    const fs::path layers = dir_ / "layers";
+    fs::create_directory(layers);
+    if (const std::string why = mount_here("tmpfs", layers, "mode=0755"); !why.empty()) {
+      GTEST_SKIP() << "overlay not tested: " << why;
+    }
+    for (const char* layer : {"lower", "upper", "work"}) fs::create_directory(layers / layer);
+    write_file(layers / "lower" / "rec.wav", long_recording());
+    fs::create_symlink(layers / "lower" / "rec.wav", layers / "lower" / "rec_rot.wav");
+    write("df.txt", "0.7");
+    fs::create_directory(dir_ / "merged");
+    const std::string options = "lowerdir=" + (layers / "lower").string() + ",upperdir=" +
+                                (layers / "upper").string() + ",workdir=" + (layers / "work").string();
+    if (const std::string why = mount_here("overlay", dir_ / "merged", options); !why.empty()) {
+      GTEST_SKIP() << "overlay not tested: " << why;
+    }
+  }
+  void TearDown() override {
+    for (auto it = mounted_.rbegin(); it != mounted_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+  }
+
+ private:
+  // Mounts a file system of this type; empty when done, else why not.
+  std::string mount_here(const char* type, const fs::path& target, const std::string& options) {
+    if (::mount(type, target.c_str(), type, 0, options.c_str()) != 0) {
+      return std::string("cannot mount ") + type + " here (" + std::strerror(errno) + ")";
+    }
+    mounted_.push_back(target);
+    return "";
+  }
+
+  std::vector<fs::path> mounted_;
+};
+
+TEST_F(OverlayInput, OutputLinkedToTheLowerFileFailsTheRun) {
+  struct stat input {}, output {};
+  ASSERT_EQ(::stat(path_of("merged/rec.wav").c_str(), &input), 0);
+  ASSERT_EQ(::stat(path_of("merged/rec_rot.wav").c_str(), &output), 0);
+  ASSERT_NE(input.st_dev, output.st_dev) << "the two paths were meant to look like different files";
+  expect_failure(run({"merged/rec.wav"}), "cannot read input 'merged/rec.wav': the file ended early");
+}
+
 // ---------------------------------------------------------------------------
 // The input changes under a running tool. The frame loop calls a hook once it
 // has fixed the frame count, so the run happens in this process.
@@ -475,18 +559,6 @@ run_in_process_result run_in_process(const fs::path& dir, const std::string& arg
   ::close(saved_stderr);
   fs::current_path(previous);
   return {status, read_file(dir / "stderr.txt")};
-}
-
-// What the tool can make of `original` when only its first `length` bytes
-// are left after the frame count was fixed: every whole sample still there,
-// the others as 0.0, and as many frames as were counted.
-std::string rotated_after_cut(const std::string& original, std::uint64_t length, double rate) {
-  const std::size_t frames = (original.size() - 44) / 8;
-  std::string input = original.substr(0, 44 + 8 * frames);
-  const std::size_t whole_samples_end =
-      length <= 44 ? 44 : std::min<std::size_t>(input.size(), 44 + (length - 44) / 4 * 4);
-  std::fill(input.begin() + static_cast<std::ptrdiff_t>(whole_samples_end), input.end(), '\0');
-  return rotated(input, 44, rate);
 }
 
 struct change_case {

@@ -1,8 +1,9 @@
 // Files that other processes and users have a hand in, end to end with the
 // built tool: a FIFO with a writer waiting for a reader, files under a lease
-// as a file server holds them, names that hold control bytes, and an output
-// path that is a dangling symbolic link. The tool touches nothing that is
+// as a file server holds them, both with /proc and without it, names that hold
+// control bytes, and an output path that is a dangling symbolic link. The tool touches nothing that is
 // not its own and says what it did in one printable line.
+#include "preloaded_faults.hpp"
 #include "run_tool.hpp"
 #include "test_support.hpp"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -97,6 +99,16 @@ std::string read_fifo(const fs::path& fifo, std::chrono::seconds deadline) {
   return bytes;
 }
 
+// The writer was not let through: it is still waiting after the run, and a
+// reader that comes afterwards gets all it sends.
+void expect_writer_still_waiting(waiting_writer& writer, const fs::path& fifo, const std::string& sent) {
+  std::this_thread::sleep_for(200ms); // time to write, had it been let through
+  EXPECT_FALSE(writer.ended()) << "the writer was let through; wait status " << writer.status();
+  EXPECT_TRUE(same_bytes(read_fifo(fifo, 5s), sent)) << "what the writer sent, read after the run";
+  for (int i = 0; i < 100 && !writer.ended(); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(writer.ended() && WIFEXITED(writer.status()) && WEXITSTATUS(writer.status()) == 0);
+}
+
 struct fifo_case {
   const char* what;
   const char* fifo;
@@ -129,12 +141,7 @@ TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
       expect_failure(result, c.message);
       EXPECT_EQ(read_file(dir / "in_rot.wav"), "");
     }
-
-    std::this_thread::sleep_for(200ms); // time to write, had it been let through
-    EXPECT_FALSE(writer.ended()) << "the writer was let through; wait status " << writer.status();
-    EXPECT_TRUE(same_bytes(read_fifo(fifo, 5s), sent)) << "what the writer sent, read after the run";
-    for (int i = 0; i < 100 && !writer.ended(); ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(writer.ended() && WIFEXITED(writer.status()) && WEXITSTATUS(writer.status()) == 0);
+    expect_writer_still_waiting(writer, fifo, sent);
   }
 }
 
@@ -144,10 +151,12 @@ TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
 // as it does for cat and cp.
 
 // Takes a lease on a file and lets it go a while after another process's
-// open has asked for it (or at the latest after a few seconds).
+// open has asked for it (or at the latest after a few seconds). Meanwhile it
+// does what `on_break` says, as a file server may change other files then.
 class lease_holder {
  public:
-  lease_holder(const fs::path& file, int type) : type_(type) {
+  lease_holder(const fs::path& file, int type, std::function<void()> on_break = {})
+      : type_(type), on_break_(std::move(on_break)) {
     fd_ = ::open(file.c_str(), O_RDONLY);
     if (fd_ < 0 || ::fcntl(fd_, F_SETLEASE, type) != 0) {
       error_ = std::strerror(errno);
@@ -178,12 +187,14 @@ class lease_holder {
     }
     if (::fcntl(fd_, F_GETLEASE) != type_) {
       broken_ = true;
+      if (on_break_) on_break_();
       std::this_thread::sleep_for(held_after_break);
     }
     ::fcntl(fd_, F_SETLEASE, F_UNLCK);
   }
 
   int type_;
+  std::function<void()> on_break_;
   int fd_ = -1;
   std::string error_;
   std::atomic<bool> broken_{false};
@@ -207,7 +218,12 @@ class LeasedFiles : public SharedFiles {
   void (*previous_)(int) = SIG_DFL;
 };
 
-TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
+// Runs the tool on "rec.wav" in a directory.
+using tool_runner = std::function<tool_result(const fs::path& dir)>;
+
+// Each file the tool opens, under a lease that its open breaks: the open asks
+// for the lease and waits until it is let go, and the run succeeds.
+void expect_opens_to_wait_for_leases(const tool_runner& run) {
   const std::string input = recording(3000, 3);
   const lease_case cases[] = {
       {"the input, under a write lease", "rec.wav", F_WRLCK},
@@ -224,7 +240,7 @@ TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
     const lease_holder lease(dir / c.file, c.type);
     if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
 
-    const tool_result result = run_tool(dir.path(), {"rec.wav"}, within(patience));
+    const tool_result result = run(dir.path());
     EXPECT_FALSE(result.timed_out);
     EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
     expect_success(result);
@@ -232,27 +248,113 @@ TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
   }
 }
 
-// Without /proc a found file cannot be reopened through its handle; the
-// path is opened once more and must still lead to the same file.
-TEST_F(SharedFiles, FilesAreOpenedWithoutProcToo) {
+TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
+  expect_opens_to_wait_for_leases([](const fs::path& dir) { return run_tool(dir, {"rec.wav"}, within(patience)); });
+}
+
+// The input is cut short while the output's open waits for a lease: the
+// frames were counted when the input was opened, so the run ends early
+// instead of passing for a whole run of a shorter file.
+TEST_F(LeasedFiles, InputCutShortWhileTheOutputWaitsEndsEarly) {
+  const std::string input = recording(3000, 3);
+  constexpr std::uint64_t cut_length = 844; // the header and 100 frames
+  write("rec.wav", input);
+  write("df.txt", "1.5\n");
+  write("rec_rot.wav", "an earlier output");
+  const lease_holder lease(dir_ / "rec_rot.wav", F_WRLCK, [this] {
+    EXPECT_EQ(::truncate(path_of("rec.wav").c_str(), cut_length), 0);
+  });
+  if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
+
+  const tool_result result = run({"rec.wav"});
+  EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
+  expect_failure(result, "cannot read input 'rec.wav': the file ended early");
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_after_cut(input, cut_length, 1.5)));
+}
+
+// ---------------------------------------------------------------------------
+// Without /proc (a chroot, a container), a found file cannot be reopened
+// through its handle; the path is opened once more, checked just before, and
+// must still lead to the same file. /proc is hidden from the tool in a mount
+// namespace of its own.
+
+// Why /proc cannot be hidden from the tool here, or "" when it can.
+std::string proc_cannot_be_hidden() {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "not tested under AddressSanitizer, whose runtime needs /proc";
+  return "not tested under AddressSanitizer, whose runtime needs /proc";
+#else
+  static const std::string why = [] {
+    run_options options = within(patience);
+    options.binary = "/usr/bin/unshare";
+    const tool_result result = run_tool(
+        "/", {"--mount", "--propagation", "private", "sh", "-c", "umount -l /proc && ! test -e /proc/self"}, options);
+    if (result.status == 0) return std::string();
+    return "not tested: /proc cannot be hidden in a mount namespace here, which needs root or CAP_SYS_ADMIN (status " +
+           std::to_string(result.status) + ": " + result.err + ")";
+  }();
+  return why;
 #endif
+}
+
+tool_result run_without_proc(const fs::path& dir, const std::vector<std::string>& arguments, run_options options = {}) {
+  options.time_limit = patience;
+  options.binary = "/usr/bin/unshare";
+  std::vector<std::string> command = {"--mount", "--propagation", "private", "sh",
+                                      "-c",      "umount -l /proc && exec \"$0\" \"$@\"", WAVROT_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_tool(dir, command, options);
+}
+
+TEST_F(SharedFiles, FilesAreOpenedWithoutProcToo) {
+  if (const std::string why = proc_cannot_be_hidden(); !why.empty()) GTEST_SKIP() << why;
   const std::string input = recording(3000, 3);
   write("rec.wav", input);
   write("df.txt", "1.5\n");
   write("rec_rot.wav", "an earlier output");
-  run_options options = within(patience);
-  options.binary = "/usr/bin/unshare";
-  const tool_result result =
-      run_tool(dir_.path(), {"--mount", "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\"",
-                             WAVROT_BINARY, "rec.wav"},
-               options);
-  if (result.status != 0 && result.err.find("wavrot:") == std::string::npos) {
-    GTEST_SKIP() << "not tested: no mount namespace without /proc here (" << result.err << ")";
-  }
-  expect_success(result);
+  expect_success(run_without_proc(dir_.path(), {"rec.wav"}));
   EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated(input, 44, 1.5)));
+}
+
+TEST_F(LeasedFiles, OpenWaitsForTheLeaseWithoutProcToo) {
+  if (const std::string why = proc_cannot_be_hidden(); !why.empty()) GTEST_SKIP() << why;
+  expect_opens_to_wait_for_leases([](const fs::path& dir) { return run_without_proc(dir, {"rec.wav"}); });
+}
+
+// A FIFO put in a file's place between the tool's lookup and its open, by the
+// library preloaded into the tool right after the lookup. The check before the
+// open refuses it unopened, so its waiting writer keeps waiting.
+TEST_F(SharedFiles, FifoPutInPlaceAfterTheLookupIsNotOpenedWithoutProc) {
+  if (const std::string why = proc_cannot_be_hidden(); !why.empty()) GTEST_SKIP() << why;
+  const std::string input = recording(3000, 3);
+  const fifo_case cases[] = {
+      {"the input", "in.wav", "cannot open input 'in.wav': Resource temporarily unavailable"},
+      {"the rate file", "df.txt", ""},
+  };
+  for (const fifo_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_directory dir;
+    write_file(dir / "in.wav", input);
+    write_file(dir / "df.txt", "2.5\n");
+    const fs::path fifo = dir / "swapped_in";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sent = c.message.empty() ? "1.5\n" : input;
+    waiting_writer writer(fifo, sent);
+    std::this_thread::sleep_for(200ms); // into its open()
+
+    run_options options;
+    options.environment =
+        preloaded_faults({std::string("WAVROT_SWAPPED_PATH=") + c.fifo, "WAVROT_SWAPPED_IN=swapped_in"});
+    const tool_result result = run_without_proc(dir.path(), {"in.wav"}, options);
+    ASSERT_TRUE(fs::is_fifo(dir / c.fifo)) << "the FIFO was not put in place";
+    if (c.message.empty()) {
+      expect_success(result);
+      EXPECT_TRUE(same_bytes(read_file(dir / "in_rot.wav"), rotated(input, 44, 0.0)));
+    } else {
+      expect_failure(result, c.message);
+      EXPECT_EQ(read_file(dir / "in_rot.wav"), "");
+    }
+    expect_writer_still_waiting(writer, dir / c.fifo, sent);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "rotation/reference_model.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -72,6 +73,15 @@ std::string rotated(std::string_view input, std::size_t header_length, double ra
   double phase = 0.0;
   wavrot::rotate_block_reference(samples.data(), frames, phase, wavrot::compute_phase_step(rate));
   return std::string(input.substr(0, header_length)) + sample_bytes(samples);
+}
+
+std::string rotated_after_cut(const std::string& original, std::uint64_t length, double rate) {
+  const std::size_t frames = (original.size() - 44) / 8;
+  std::string input = original.substr(0, 44 + 8 * frames);
+  const std::size_t whole_samples_end =
+      length <= 44 ? 44 : std::min<std::size_t>(input.size(), 44 + (length - 44) / 4 * 4);
+  std::fill(input.begin() + static_cast<std::ptrdiff_t>(whole_samples_end), input.end(), '\0');
+  return rotated(input, 44, rate);
 }
 
 namespace {

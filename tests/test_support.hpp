@@ -56,6 +56,10 @@ std::string recording(std::size_t frames, std::size_t remainder = 0);
 // header unchanged, every complete frame after it rotated by the reference
 // model, the remainder dropped.
 std::string rotated(std::string_view input, std::size_t header_length, double rate);
+// What the tool makes of a recording with a 44-byte header when only its first
+// `length` bytes are left after the frames were counted: every whole sample
+// still there, the others as 0.0, and as many frames as were counted.
+std::string rotated_after_cut(const std::string& original, std::uint64_t length, double rate);
 
 // Equal bytes, or the lengths and the offset of the first difference.
 ::testing::AssertionResult same_bytes(std::string_view actual, std::string_view expected);
