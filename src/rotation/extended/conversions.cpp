@@ -7,7 +7,7 @@
 //   - the fraction bits below the quiet bit keep their place under it:
 //     shifted up, zeros below, on the way to extended, and cut off at the
 //     bottom on the way back (never rounded).
-#include "rotation/extended/binary_format.hpp"
+#include "rotation/extended/rounding.hpp"
 
 #include <bit>
 
