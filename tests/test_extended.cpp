@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace wavrot {
@@ -80,8 +81,10 @@ TEST(ExtendedKnownValues, TiesAtEachRoundingPoint) {
       {"1 + 2^-64 ties down to even", add(one, x(0x3FBF, top_bit)), one},
       {"(1 + 2^-63) + 2^-64 ties up to even", add(x(0x3FFF, top_bit | 1), x(0x3FBF, top_bit)), x(0x3FFF, top_bit | 2)},
       {"1 - 2^-65 ties up to 1 across the binade", subtract(one, x(0x3FBE, top_bit)), one},
-      {"1 - 2^-65(1 + 2^-35): lost bits just below the tie", subtract(one, x(0x3FBE, 0x8000000010000000)),
+      {"1 - 2^-65(1 + 2^-63): a lost bit just below the tie", subtract(one, x(0x3FBE, top_bit | 1)),
        x(0x3FFE, ~std::uint64_t{0})},
+      {"(1 + 2^-62) + 2^-64(1 + 2^-63): a lost bit just above the tie", add(x(0x3FFF, top_bit | 2), x(0x3FBF, top_bit | 1)),
+       x(0x3FFF, top_bit | 3)},
       {"(1 + 2^-63) * 1.5 ties up to even", multiply(x(0x3FFF, top_bit | 1), x(0x3FFF, 0xC000000000000000)),
        x(0x3FFF, 0xC000000000000002)},
       // The 53rd bit, and the rounding of an extended result onto it.
@@ -109,6 +112,8 @@ TEST(ExtendedKnownValues, TiesAtEachRoundingPoint) {
       {"smallest extended subnormal * 0.5 ties to +0", multiply(x(0, 1), x(0x3FFE, top_bit)), x(0, 0)},
       {"3 * smallest subnormal * 0.5 ties up to even", multiply(x(0, 3), x(0x3FFE, top_bit)), x(0, 2)},
       {"largest subnormal + smallest subnormal is the smallest normal", add(x(0, ~top_bit), x(0, 1)), x(1, top_bit)},
+      {"(1 + 2^-63)^2 2^-16384: a bit shifted out below a subnormal midpoint rounds it up",
+       multiply(x(0x1FFF, top_bit | 1), x(0x1FFF, top_bit | 1)), x(0, 0x2000000000000001)},
       // Overflow.
       {"largest double + half its spacing ties to infinity", result(to_double(x(0x43FE, 0xFFFFFFFFFFFFFC00))),
        result(std::numeric_limits<double>::infinity())},
@@ -569,12 +574,25 @@ void subnormal_operands(random_bits& r, operands& in) {
 // b's bits below a's last bit are exactly 1000…: a tie at the 64th bit of
 // a ± b. a's significand starts with 101 and b lies at least 3 places lower,
 // so neither a carry nor a borrow moves the result to another binade.
-void sums_on_ties(random_bits& r, operands& in) {
-  const int distance = r.between(3, 64);
+// A quarter lie just beside a tie: b is half of a's last bit plus a lone bit
+// 2^-63 of that, which falls out of the 128-bit sum and lives on only in the
+// sticky flag; with a a power of two, a − b drops into the binade below and
+// meets the tie one place lower.
+void sums_on_and_beside_ties(random_bits& r, operands& in) {
   const int e = r.between(-16300, 16300);
-  const std::uint64_t tie = std::uint64_t{1} << (distance - 1);
-  const std::uint64_t b = ((r() | top_bit) & ~((tie << 1) - 1)) | tie; // (tie << 1) - 1 wraps to all ones at 64
-  in.e[0] = scaled(r.coin(), e, (std::uint64_t{1} << 61) | (r() >> 3));
+  std::uint64_t a = (std::uint64_t{1} << 61) | (r() >> 3), b;
+  int distance;
+  if (r.one_in(4)) {
+    const bool power_of_two = r.coin();
+    if (power_of_two) a = top_bit;
+    distance = power_of_two ? 65 : 64;
+    b = top_bit | 1;
+  } else {
+    distance = r.between(3, 64);
+    const std::uint64_t tie = std::uint64_t{1} << (distance - 1);
+    b = ((r() | top_bit) & ~((tie << 1) - 1)) | tie; // (tie << 1) - 1 wraps to all ones at 64
+  }
+  in.e[0] = scaled(r.coin(), e, a);
   in.e[1] = scaled(r.coin(), e - distance, b);
 }
 
@@ -613,6 +631,29 @@ void products_on_ties(random_bits& r, operands& in) {
   } while ((product >> 64) != 1);
   in.e[0] = scaled(r.coin(), r.between(-8000, 8000), u << (64 - wu));
   in.e[1] = scaled(r.coin(), r.between(-8000, 8000), v << (64 - wv));
+}
+
+// Products on a midpoint between extended subnormals, or just beside one.
+// Either a = 1 (+ 2^-j) and b = w·2^-(k−1), w odd of k ≤ j bits, scaled so
+// that w's last bit weighs 2^-16446, half the subnormal spacing: the copy of
+// w that 2^-j adds lies below it. Or (2^63 (+ 1))·(2^63 + 2^m (− 1)) =
+// 2^126 + 2^(63+m) (+ 2^m − 1), scaled so that 2^(63+m) is the rounding bit:
+// the 63 bits below it are zero, and the lone 2^m − 1 lies in the bits the
+// rounding shifts out to make the result subnormal.
+void products_near_subnormal_midpoints(random_bits& r, operands& in) {
+  const bool beside = r.coin();
+  if (r.coin()) {
+    const int k = r.between(1, 63);
+    const int j = r.between(k, 63);
+    const int ea = r.between(-16000, k - 65); // keeps b = 2^(−16447 + k − ea) normal
+    in.e[0] = scaled(r.coin(), ea, top_bit | (beside ? std::uint64_t{1} << (63 - j) : 0));
+    in.e[1] = scaled(r.coin(), -16447 + k - ea, odd_of_width(r, k) << (64 - k));
+  } else {
+    const int m = r.between(1, 62);
+    const int ea = r.between(-16000, -400); // a·b at 2^(−16383 − m): 63 − m bits above the rounding bit
+    in.e[0] = scaled(r.coin(), ea, top_bit | (beside ? 1 : 0));
+    in.e[1] = scaled(r.coin(), -16383 - m - ea, top_bit | ((std::uint64_t{1} << m) - (beside ? 1 : 0)));
+  }
 }
 
 // a / b = (q + t/b)·2^-65 with q odd of 65 bits and t small: just above
@@ -733,10 +774,11 @@ const edge_class edge_classes[] = {
     {"extended pairs of near exponents", pairs_of_near_exponents, operations(op::add, op::subtract, op::multiply, op::divide), 80},
     {"extended pairs of any exponent", pairs_of_any_exponent, operations(op::add, op::subtract, op::multiply, op::divide), 30},
     {"extended subnormal operands", subnormal_operands, operations(op::add, op::subtract, op::multiply, op::divide), 20},
-    {"sums on ties at the 64th bit", sums_on_ties, operations(op::add, op::subtract), 40},
+    {"sums on ties at the 64th bit, or just beside", sums_on_and_beside_ties, operations(op::add, op::subtract), 40},
     {"sums that cancel", sums_that_cancel, operations(op::add, op::subtract), 30},
     {"products on ties at the 64th bit", products_on_ties, operations(op::multiply), 30},
     {"quotients beside a midpoint, or exact", quotients_beside_midpoints, operations(op::divide), 30},
+    {"products on or beside a subnormal midpoint", products_near_subnormal_midpoints, operations(op::multiply), 10},
     {"sums into the extended subnormals", results_near<op::add, -16450, -16370>, operations(op::add, op::subtract), 10},
     {"products into the extended subnormals", results_near<op::multiply, -16450, -16370>, operations(op::multiply), 10},
     {"quotients into the extended subnormals", results_near<op::divide, -16450, -16370>, operations(op::divide), 10},
