@@ -14,7 +14,7 @@
 //   - Zeros: the sum of two zeros is −0 only when both are −0; an exact
 //     cancellation x + (−x) gives +0; products and quotients take the sign
 //     rule.
-#include "rotation/extended/binary_format.hpp"
+#include "rotation/extended/rounding.hpp"
 
 #include <bit>
 #include <utility>
@@ -68,26 +68,29 @@ normalized normalize(extended x) {
 
 int exponent_of(extended x) { return last_bit_exponent(extended_format, exponent_field(x)); }
 
-extended rounded(bool negative, uint128 magnitude, int exponent, bool sticky) {
+// Inlined into each operation, as the rounding is: the calls cost about a
+// fifth of an addition.
+[[gnu::always_inline]] inline extended rounded(bool negative, uint128 magnitude, int exponent, bool sticky) {
   return extended_of(round_to_format(extended_format, negative, magnitude, exponent, sticky));
 }
 
 // a + b for finite nonzero a and b.
 extended finite_sum(normalized a, normalized b) {
   if (a.exponent < b.exponent || (a.exponent == b.exponent && a.significand < b.significand)) std::swap(a, b);
-  // Both significands go to bits 126..63, so that a sum cannot carry out of
-  // 128 bits and b can move 63 places down before any of its bits is lost;
-  // the bits it loses below bit 0 make the sticky flag.
+  // a's significand goes to bits 126..63 of 128, so that a sum cannot carry
+  // out, and b's below it, moved down by the difference of the exponents:
+  // up to 63 places nothing is lost; beyond, the lost bits make the sticky
+  // flag.
   const int distance = a.exponent - b.exponent;
   const uint128 large = uint128{a.significand} << 63;
-  uint128 small = uint128{b.significand} << 63;
-  bool sticky = false;
-  if (distance >= 128) {
-    small = 0;
-    sticky = true;
-  } else if (distance > 0) {
-    sticky = (small << (128 - distance)) != 0;
-    small >>= distance;
+  uint128 small = 0;
+  bool sticky = true; // all of b is lost from 127 places on
+  if (distance <= 63) {
+    small = uint128{b.significand} << (63 - distance);
+    sticky = false;
+  } else if (distance < 127) {
+    small = b.significand >> (distance - 63);
+    sticky = (b.significand << (127 - distance)) != 0;
   }
   // With lost bits δ in (0, 1), large − (small + δ) = (large − small − 1) + (1 − δ):
   // the difference takes one unit off and keeps the sticky flag. Bits are
@@ -98,16 +101,23 @@ extended finite_sum(normalized a, normalized b) {
   return rounded(a.negative, magnitude, a.exponent - 63, sticky);
 }
 
+// Both normal: the common case, where none of the special operands can occur.
+bool both_normal(extended a, extended b) {
+  return static_cast<unsigned>(exponent_field(a) - 1) < 0x7FFE && static_cast<unsigned>(exponent_field(b) - 1) < 0x7FFE;
+}
+
 } // namespace
 
 extended add(extended a, extended b) {
-  if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
-  if (is_infinite(a) || is_infinite(b)) {
-    if (is_infinite(a) && is_infinite(b) && is_negative(a) != is_negative(b)) return default_nan;
-    return is_infinite(a) ? a : b;
+  if (!both_normal(a, b)) {
+    if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
+    if (is_infinite(a) || is_infinite(b)) {
+      if (is_infinite(a) && is_infinite(b) && is_negative(a) != is_negative(b)) return default_nan;
+      return is_infinite(a) ? a : b;
+    }
+    if (is_zero(b)) return is_zero(a) ? zero(is_negative(a) && is_negative(b)) : a;
+    if (is_zero(a)) return b;
   }
-  if (is_zero(b)) return is_zero(a) ? zero(is_negative(a) && is_negative(b)) : a;
-  if (is_zero(a)) return b;
   return finite_sum(normalize(a), normalize(b));
 }
 
@@ -117,37 +127,38 @@ extended subtract(extended a, extended b) {
 }
 
 extended multiply(extended a, extended b) {
-  if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
   const bool negative = is_negative(a) != is_negative(b);
-  if (is_infinite(a) || is_infinite(b)) return is_zero(a) || is_zero(b) ? default_nan : infinity(negative);
-  if (is_zero(a) || is_zero(b)) return zero(negative);
+  if (!both_normal(a, b)) {
+    if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
+    if (is_infinite(a) || is_infinite(b)) return is_zero(a) || is_zero(b) ? default_nan : infinity(negative);
+    if (is_zero(a) || is_zero(b)) return zero(negative);
+  }
   // Two 64-bit significands make an exact 128-bit product.
   return rounded(negative, uint128{a.significand} * b.significand, exponent_of(a) + exponent_of(b), false);
 }
 
 extended divide(extended a, extended b) {
-  if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
   const bool negative = is_negative(a) != is_negative(b);
-  if (is_infinite(a)) return is_infinite(b) ? default_nan : infinity(negative);
-  if (is_infinite(b)) return zero(negative);
-  if (is_zero(b)) return is_zero(a) ? default_nan : infinity(negative);
-  if (is_zero(a)) return zero(negative);
-  // With both significands in [2^63, 2^64), n·2^64 / d lies in (2^63, 2^65);
-  // one more quotient bit puts the quotient q = ⌊n·2^65 / d⌋ in [2^64, 2^66),
-  // which holds the 64 bits and the rounding bit, and a nonzero remainder is
-  // the sticky flag below them.
+  if (!both_normal(a, b)) {
+    if (is_nan(a) || is_nan(b)) return propagate_nan(a, b);
+    if (is_infinite(a)) return is_infinite(b) ? default_nan : infinity(negative);
+    if (is_infinite(b)) return zero(negative);
+    if (is_zero(b)) return is_zero(a) ? default_nan : infinity(negative);
+    if (is_zero(a)) return zero(negative);
+  }
+  // With both significands in [2^63, 2^64), the dividend n·2^64 (when n < d)
+  // or n·2^63 (otherwise) gives a 64-bit quotient q and remainder r < d.
+  // One more quotient bit, from 2r against d, makes 65 bits: the 64 kept and
+  // the rounding bit; what remains of r is the sticky flag below them.
   const normalized n = normalize(a);
   const normalized d = normalize(b);
-  const uint128 dividend = uint128{n.significand} << 64;
-  uint128 quotient = dividend / d.significand;
-  uint128 remainder = dividend - quotient * d.significand;
-  quotient <<= 1;
-  remainder <<= 1;
-  if (remainder >= d.significand) {
-    quotient |= 1;
-    remainder -= d.significand;
-  }
-  return rounded(negative, quotient, n.exponent - d.exponent - 65, remainder != 0);
+  const int shift = n.significand < d.significand ? 64 : 63;
+  const uint128 dividend = uint128{n.significand} << shift;
+  const auto q = static_cast<std::uint64_t>(dividend / d.significand);
+  const auto r = static_cast<std::uint64_t>(dividend - uint128{q} * d.significand);
+  const bool next_bit = r >= d.significand - r; // 2r ≥ d, without overflow
+  const std::uint64_t rest = next_bit ? r - (d.significand - r) : r;
+  return rounded(negative, (uint128{q} << 1) | next_bit, n.exponent - d.exponent - shift - 1, rest != 0);
 }
 
 } // namespace wavrot

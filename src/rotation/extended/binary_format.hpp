@@ -1,7 +1,6 @@
 #pragma once
-// The three binary formats of the model (extended, double, single), the
-// fields of their values, and the one function that rounds an exact value to
-// any of them.
+// The three binary formats of the model (extended, double, single) and the
+// fields of their values.
 #include "rotation/extended/extended.hpp"
 
 #include <cstdint>
@@ -43,15 +42,6 @@ struct fields {
 constexpr int last_bit_exponent(binary_format f, int exponent_field) {
   return (exponent_field == 0 ? 1 : exponent_field) - f.max_exponent - (f.precision - 1);
 }
-
-// (−1)^negative · (magnitude + δ) · 2^exponent rounded once to the nearest
-// value of format f, ties to even, where δ is 0 without sticky and lies
-// strictly between 0 and 1 with it (the exact value has nonzero bits below
-// the magnitude). With sticky, the magnitude must be at least 2^p so that δ
-// stays below the rounding bit. Subnormal results are rounded at their own
-// last bit (gradual underflow); beyond the largest finite value the result
-// is infinity.
-fields round_to_format(binary_format f, bool negative, uint128 magnitude, int exponent, bool sticky);
 
 inline fields fields_of(extended x) {
   return {(x.sign_exponent & 0x8000) != 0, x.sign_exponent & 0x7FFF, x.significand};

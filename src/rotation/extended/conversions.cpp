@@ -7,7 +7,11 @@
 //   - the fraction bits below the quiet bit keep their place under it:
 //     shifted up, zeros below, on the way to extended, and cut off at the
 //     bottom on the way back (never rounded).
-#include "rotation/extended/binary_format.hpp"
+// So the arithmetic sees a signalling double or single only quiet, as x87
+// does after loading it. An x87 instruction that takes its operand straight
+// from memory (faddl, fmuls) would differ in one case: picking between that
+// NaN, still signalling there, and a quiet NaN in the register.
+#include "rotation/extended/rounding.hpp"
 
 #include <bit>
 

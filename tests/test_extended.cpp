@@ -1,0 +1,855 @@
+// The extended format in integer arithmetic: known values and the x87 rules
+// for NaNs on every processor, and on x86-64 a differential run, bit for bit
+// against x87 long double, over random operands and over generators aimed at
+// each rounding point and each special case.
+#include "rotation/extended/extended.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace wavrot {
+void PrintTo(const extended& x, std::ostream* out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04X %016llX", x.sign_exponent, static_cast<unsigned long long>(x.significand));
+  *out << text;
+}
+} // namespace wavrot
+
+namespace {
+
+using namespace wavrot;
+
+constexpr double two_pi = 6.283185307179586; // the model's 2π, bit pattern 401921FB54442D18
+constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
+
+extended x(std::uint16_t sign_exponent, std::uint64_t significand) { return {significand, sign_exponent}; }
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+// A double or single result in the same container as an extended one, for
+// comparing and printing alike.
+extended result(double v) { return {bits(v), 0}; }
+extended result(float v) { return {bits(v), 0}; }
+
+double phase_step(double rate) {
+  return to_double(divide(multiply(to_extended(rate), to_extended(two_pi)), to_extended(125.0)));
+}
+double advance(double step, double phase) { return to_double(add(to_extended(step), to_extended(phase))); }
+float rotated_x(float a, float b, float c, float s) {
+  return to_single(subtract(multiply(to_extended(a), to_extended(c)), multiply(to_extended(b), to_extended(s))));
+}
+float rotated_y(float a, float b, float c, float s) {
+  return to_single(add(multiply(to_extended(b), to_extended(c)), multiply(to_extended(a), to_extended(s))));
+}
+
+struct known_value {
+  const char* what;
+  extended actual;
+  extended expected;
+};
+
+void expect_all(const std::vector<known_value>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
+}
+
+const extended one = x(0x3FFF, top_bit);
+
+TEST(ExtendedKnownValues, PhaseSteps) {
+  expect_all({
+      {"rate 1", result(phase_step(1.0)), result(std::bit_cast<double>(0x3FA9BC65B68B71C3))},
+      {"rate 0.7", result(phase_step(0.7)), result(std::bit_cast<double>(0x3FA203E0CC94CFA1))},
+      {"rate -0.7", result(phase_step(-0.7)), result(std::bit_cast<double>(0xBFA203E0CC94CFA1))},
+      // rate·2π is beyond the largest double; the quotient is not.
+      {"rate 1e308", result(phase_step(1e308)), result(5.026548245743669e306)},
+  });
+}
+
+TEST(ExtendedKnownValues, TiesAtEachRoundingPoint) {
+  expect_all({
+      // The 64th bit.
+      {"1 + 2^-64 ties down to even", add(one, x(0x3FBF, top_bit)), one},
+      {"(1 + 2^-63) + 2^-64 ties up to even", add(x(0x3FFF, top_bit | 1), x(0x3FBF, top_bit)), x(0x3FFF, top_bit | 2)},
+      {"1 - 2^-65 ties up to 1 across the binade", subtract(one, x(0x3FBE, top_bit)), one},
+      {"1 - 2^-65(1 + 2^-63): a lost bit just below the tie", subtract(one, x(0x3FBE, top_bit | 1)),
+       x(0x3FFE, ~std::uint64_t{0})},
+      {"(1 + 2^-62) + 2^-64(1 + 2^-63): a lost bit just above the tie", add(x(0x3FFF, top_bit | 2), x(0x3FBF, top_bit | 1)),
+       x(0x3FFF, top_bit | 3)},
+      {"(1 + 2^-63) * 1.5 ties up to even", multiply(x(0x3FFF, top_bit | 1), x(0x3FFF, 0xC000000000000000)),
+       x(0x3FFF, 0xC000000000000002)},
+      // The 53rd bit, and the rounding of an extended result onto it.
+      {"1 + 2^-53 to double ties down", result(to_double(x(0x3FFF, 0x8000000000000400))), result(1.0)},
+      {"1 + 3 * 2^-53 to double ties up", result(to_double(x(0x3FFF, 0x8000000000000C00))),
+       result(std::bit_cast<double>(0x3FF0000000000002))},
+      {"1 + 2^-53 + 2^-63 to double rounds up", result(to_double(x(0x3FFF, 0x8000000000000401))),
+       result(std::bit_cast<double>(0x3FF0000000000001))},
+      {"phase 1 + step 2^-53 + 2^-105 lands on the midpoint in extended, then ties to 1",
+       result(advance(0x1p-53 + 0x1p-105, 1.0)), result(1.0)},
+      // The 24th bit, and the same in the rotation.
+      {"1 + 2^-24 to single ties down", result(to_single(x(0x3FFF, 0x8000008000000000))), result(1.0f)},
+      {"1 + 3 * 2^-24 to single ties up", result(to_single(x(0x3FFF, 0x8000018000000000))),
+       result(std::bit_cast<float>(0x3F800002u))},
+      {"x = (1 + 2^-12)^2 + 2^-80 lands on the midpoint in extended, then ties to even",
+       result(rotated_x(1.0f + 0x1p-12f, -0x1p-40f, 1.0f + 0x1p-12f, 0x1p-40f)),
+       result(std::bit_cast<float>(0x3F801000u))},
+      // Subnormal rounding points.
+      {"2^-1075 to double ties to +0", result(to_double(x(0x3BCC, top_bit))), result(0.0)},
+      {"3 * 2^-1075 to double ties up to 2^-1073", result(to_double(x(0x3BCD, 0xC000000000000000))),
+       result(0x1p-1073)},
+      {"2^-1075 (1 + 2^-63) to double rounds up to 2^-1074", result(to_double(x(0x3BCC, top_bit | 1))),
+       result(0x1p-1074)},
+      {"2^-150 to single ties to +0", result(to_single(x(0x3F69, top_bit))), result(0.0f)},
+      {"smallest extended subnormal * 0.5 ties to +0", multiply(x(0, 1), x(0x3FFE, top_bit)), x(0, 0)},
+      {"3 * smallest subnormal * 0.5 ties up to even", multiply(x(0, 3), x(0x3FFE, top_bit)), x(0, 2)},
+      {"largest subnormal + smallest subnormal is the smallest normal", add(x(0, ~top_bit), x(0, 1)), x(1, top_bit)},
+      {"(1 + 2^-63)^2 2^-16384: a bit shifted out below a subnormal midpoint rounds it up",
+       multiply(x(0x1FFF, top_bit | 1), x(0x1FFF, top_bit | 1)), x(0, 0x2000000000000001)},
+      // Overflow.
+      {"largest double + half its spacing ties to infinity", result(to_double(x(0x43FE, 0xFFFFFFFFFFFFFC00))),
+       result(std::numeric_limits<double>::infinity())},
+      {"largest double + less than half its spacing stays", result(to_double(x(0x43FE, 0xFFFFFFFFFFFFFBFF))),
+       result(std::numeric_limits<double>::max())},
+      {"largest single + half its spacing ties to infinity", result(to_single(x(0x407E, 0xFFFFFF8000000000))),
+       result(std::numeric_limits<float>::infinity())},
+      {"largest double * 2π stays finite in extended", multiply(to_extended(std::numeric_limits<double>::max()), to_extended(two_pi)),
+       x(0x4401, 0xC90FDAA22168B9B8)},
+      {"largest extended * 2 overflows", multiply(x(0x7FFE, ~std::uint64_t{0}), x(0x4000, top_bit)), x(0x7FFF, top_bit)},
+  });
+}
+
+// The rules x87 follows, as observed on x86-64, with the bits it gives.
+TEST(ExtendedKnownValues, NaNsInfinitiesAndZerosFollowX87) {
+  const extended quiet_10 = x(0x7FFF, top_bit | quiet_bit | 0x10), quiet_20 = x(0x7FFF, top_bit | quiet_bit | 0x20);
+  const extended signalling_10 = x(0x7FFF, top_bit | 0x10), signalling_big = x(0x7FFF, 0xBFFFFFFFFFFFFFFF);
+  const auto negated = [](extended v) { return x(v.sign_exponent ^ 0x8000, v.significand); };
+  const extended default_nan = x(0xFFFF, 0xC000000000000000);
+  const extended inf = x(0x7FFF, top_bit), zero = x(0, 0);
+  expect_all({
+      {"one quiet NaN comes through, either side", add(one, quiet_10), quiet_10},
+      {"one signalling NaN is made quiet", multiply(negated(signalling_10), one), negated(x(0x7FFF, top_bit | quiet_bit | 0x10))},
+      {"a subtraction does not flip a NaN's sign", subtract(one, quiet_10), quiet_10},
+      {"two quiet NaNs: the larger significand wins", add(quiet_10, negated(quiet_20)), negated(quiet_20)},
+      {"two signalling NaNs: the larger significand wins, made quiet", divide(signalling_10, signalling_big),
+       x(0x7FFF, ~std::uint64_t{0})},
+      {"a quiet NaN wins over a signalling one of larger significand", subtract(signalling_big, negated(quiet_10)),
+       negated(quiet_10)},
+      {"equal significands: positive when either is", add(negated(quiet_10), quiet_10), quiet_10},
+      {"equal significands, both negative", multiply(negated(quiet_10), negated(quiet_10)), negated(quiet_10)},
+      {"inf - inf is the default NaN", subtract(inf, inf), default_nan},
+      {"inf + -inf is the default NaN", add(inf, negated(inf)), default_nan},
+      {"0 * inf is the default NaN", multiply(zero, negated(inf)), default_nan},
+      {"0 / 0 is the default NaN", divide(negated(zero), zero), default_nan},
+      {"inf / inf is the default NaN", divide(inf, negated(inf)), default_nan},
+      {"-1 / 0 is -inf", divide(negated(one), zero), negated(inf)},
+      {"1 / -0 is -inf", divide(one, negated(zero)), negated(inf)},
+      {"0 + -0 is +0", add(zero, negated(zero)), zero},
+      {"-0 + -0 is -0", add(negated(zero), negated(zero)), negated(zero)},
+      {"-0 - 0 is -0", subtract(negated(zero), zero), negated(zero)},
+      {"-1 - -1 is +0", subtract(negated(one), negated(one)), zero},
+      {"-1 * 0 is -0", multiply(negated(one), zero), negated(zero)},
+      {"a signalling single NaN loads quiet, its fraction on top",
+       to_extended(std::bit_cast<float>(0x7F800001u)), x(0x7FFF, 0xC000010000000000)},
+      {"a signalling double NaN loads quiet, its fraction on top",
+       to_extended(std::bit_cast<double>(0xFFF4000000000123)), x(0xFFFF, 0xE000000000091800)},
+      {"a NaN stores to double quiet, its low bits cut off", result(to_double(x(0x7FFF, top_bit | 1))),
+       result(std::bit_cast<double>(0x7FF8000000000000))},
+      {"a NaN stores to double with its top fraction bits", result(to_double(x(0xFFFF, 0x800000FFFFFFFFFF))),
+       result(std::bit_cast<double>(0xFFF800001FFFFFFF))},
+      {"a NaN stores to single with its top fraction bits", result(to_single(x(0x7FFF, 0xA0000000000007FF))),
+       result(std::bit_cast<float>(0x7FE00000u))},
+  });
+}
+
+#if defined(__x86_64__)
+
+// ---- against x87 long double ----
+
+static_assert(std::numeric_limits<long double>::digits == 64, "long double must be x87 extended");
+
+long double to_x87(extended v) {
+  long double r = 0;
+  std::memcpy(&r, &v.significand, 8);
+  std::memcpy(reinterpret_cast<char*>(&r) + 8, &v.sign_exponent, 2);
+  return r;
+}
+
+extended result(long double v) {
+  extended r;
+  std::memcpy(&r.significand, &v, 8);
+  std::memcpy(&r.sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
+  return r;
+}
+
+// splitmix64: fast, and each shard's stream is fixed by its seed.
+class random_bits {
+ public:
+  explicit random_bits(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t operator()() {
+    std::uint64_t z = state_ += 0x9E3779B97F4A7C15;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  }
+  int between(int lo, int hi) { // inclusive
+    __extension__ typedef unsigned __int128 wide;
+    return lo + static_cast<int>((static_cast<wide>((*this)()) * static_cast<std::uint64_t>(hi - lo + 1)) >> 64);
+  }
+  bool coin() { return ((*this)() >> 63) != 0; }
+  bool one_in(int n) { return between(1, n) == 1; }
+
+ private:
+  std::uint64_t state_;
+};
+
+// ---- values to build operands from ----
+
+// ±1.f · 2^exponent with f from the bits below the top of `significand`;
+// subnormal below the normal range (the low bits cut off), infinite above it.
+extended scaled(bool negative, int exponent, std::uint64_t significand) {
+  significand |= top_bit;
+  int field = exponent + 16383;
+  if (field >= 0x7FFF) {
+    field = 0x7FFF;
+    significand = top_bit;
+  } else if (field <= 0) {
+    const int shift = 1 - field;
+    significand = shift >= 64 ? 0 : significand >> shift;
+    field = 0;
+  }
+  return x(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | field), significand);
+}
+
+// Random significand bits, a quarter of them with a run of trailing zeros so
+// that exact results come up too.
+std::uint64_t significand_bits(random_bits& r) {
+  const std::uint64_t b = r();
+  return r.one_in(4) ? b & (~std::uint64_t{0} << r.between(0, 63)) : b;
+}
+
+extended random_extended(random_bits& r, int lo, int hi) { return scaled(r.coin(), r.between(lo, hi), significand_bits(r)); }
+
+double random_double(random_bits& r, int lo, int hi) {
+  const double v = std::ldexp(static_cast<double>((std::uint64_t{1} << 52) | (significand_bits(r) >> 12)), r.between(lo, hi) - 52);
+  return r.coin() ? -v : v;
+}
+
+float random_float(random_bits& r, int lo, int hi) {
+  const float v = std::ldexp(static_cast<float>((1u << 23) | static_cast<std::uint32_t>(significand_bits(r) >> 41)), r.between(lo, hi) - 23);
+  return r.coin() ? -v : v;
+}
+
+// An odd number of exactly `width` bits.
+std::uint64_t odd_of_width(random_bits& r, int width) {
+  return width == 1 ? 1 : (std::uint64_t{1} << (width - 1)) | (r() >> (65 - width)) | 1;
+}
+
+// Zeros, infinities, NaNs quiet and signalling with payloads of any length,
+// subnormals and the extremes; some plain values. The exponent field and the
+// fraction (below the integer bit) of a format with `fraction_bits` fraction
+// bits and exponent field `all_ones` at most; the callers add a random sign.
+struct special_fields {
+  std::uint64_t exponent;
+  std::uint64_t fraction;
+};
+
+special_fields special(random_bits& r, int fraction_bits, std::uint64_t all_ones) {
+  const std::uint64_t quiet = std::uint64_t{1} << (fraction_bits - 1);
+  const std::uint64_t payload = r() >> (65 - fraction_bits + r.between(0, fraction_bits - 2)); // below the quiet bit
+  const std::uint64_t fraction = r() >> (64 - fraction_bits);
+  switch (r.between(0, 8)) {
+    case 0: return {0, 0};                                                   // zero
+    case 1: return {all_ones, 0};                                            // infinity
+    case 2: return {all_ones, quiet | payload};                              // quiet NaN
+    case 3: return {all_ones, payload | 1};                                  // signalling NaN
+    case 4: return {0, (fraction >> r.between(0, fraction_bits - 1)) | 1};   // subnormal
+    case 5: return {all_ones - 1, 2 * quiet - 1};                            // largest
+    case 6: return {1, 0};                                                   // smallest normal
+    default: return {static_cast<std::uint64_t>(r.between(1, static_cast<int>(all_ones) - 1)), fraction};
+  }
+}
+
+double special_double(random_bits& r) {
+  const special_fields v = special(r, 52, 0x7FF);
+  return std::bit_cast<double>((r.coin() ? top_bit : 0) | (v.exponent << 52) | v.fraction);
+}
+
+float special_float(random_bits& r) {
+  const special_fields v = special(r, 23, 0xFF);
+  return std::bit_cast<float>(static_cast<std::uint32_t>((r.coin() ? 1u << 31 : 0u) | (v.exponent << 23) | v.fraction));
+}
+
+extended special_extended(random_bits& r) {
+  const special_fields v = special(r, 63, 0x7FFF);
+  return x(static_cast<std::uint16_t>((r.coin() ? 0x8000 : 0) | v.exponent), v.exponent != 0 ? v.fraction | top_bit : v.fraction);
+}
+
+// ---- the operations, in software and in x87 ----
+
+enum class operation { phase_step, phase_advance, rotated_x, rotated_y, add, subtract, multiply, divide,
+                       double_to_extended, single_to_extended, extended_to_double, extended_to_single, count };
+constexpr int operation_count = static_cast<int>(operation::count);
+const char* const operation_names[operation_count] = {
+    "phase step", "phase advance", "rotation x", "rotation y", "add", "subtract", "multiply", "divide",
+    "double to extended", "single to extended", "extended to double", "extended to single"};
+
+template <class... T>
+constexpr unsigned operations(T... list) {
+  return ((1u << static_cast<int>(list)) | ...);
+}
+
+// What a case feeds its operations: the rate or the step and the phase in
+// d, the frame (a, b, c, s) in f, extended operands in e.
+struct operands {
+  double d[2];
+  float f[4];
+  extended e[2];
+};
+
+struct outcome {
+  extended software;
+  extended x87;
+};
+
+// The value in an x87 register, loaded with flds or fldl as the model loads
+// its operands before it computes with them. x87 picks between two NaN
+// operands as the instruction sees them: a signalling NaN taken straight
+// from memory (fmuls, faddl), as the compiler would otherwise do, still
+// counts as signalling against a quiet one, while a loaded one is quiet.
+template <class T>
+long double loaded(T v) {
+  long double r = v;
+  asm("" : "+t"(r));
+  return r;
+}
+
+outcome evaluate(operation op, const operands& in) {
+  const double rate = in.d[0], step = in.d[0], phase = in.d[1];
+  const float a = in.f[0], b = in.f[1], c = in.f[2], s = in.f[3];
+  const extended u = in.e[0], v = in.e[1];
+  switch (op) {
+    case operation::phase_step:
+      return {result(phase_step(rate)), result(static_cast<double>((loaded(rate) * loaded(two_pi)) / loaded(125.0)))};
+    case operation::phase_advance:
+      return {result(advance(step, phase)), result(static_cast<double>(loaded(step) + loaded(phase)))};
+    case operation::rotated_x:
+      return {result(rotated_x(a, b, c, s)), result(static_cast<float>(loaded(a) * loaded(c) - loaded(b) * loaded(s)))};
+    case operation::rotated_y:
+      return {result(rotated_y(a, b, c, s)), result(static_cast<float>(loaded(b) * loaded(c) + loaded(a) * loaded(s)))};
+    case operation::add: return {add(u, v), result(to_x87(u) + to_x87(v))};
+    case operation::subtract: return {subtract(u, v), result(to_x87(u) - to_x87(v))};
+    case operation::multiply: return {multiply(u, v), result(to_x87(u) * to_x87(v))};
+    case operation::divide: return {divide(u, v), result(to_x87(u) / to_x87(v))};
+    case operation::double_to_extended: return {to_extended(in.d[0]), result(loaded(in.d[0]))};
+    case operation::single_to_extended: return {to_extended(in.f[0]), result(loaded(in.f[0]))};
+    case operation::extended_to_double: return {result(to_double(u)), result(static_cast<double>(to_x87(u)))};
+    case operation::extended_to_single: return {result(to_single(u)), result(static_cast<float>(to_x87(u)))};
+    case operation::count: break;
+  }
+  return {};
+}
+
+std::string describe(operation op, const operands& in) {
+  char text[200];
+  const auto hex = [](extended v) { return static_cast<unsigned long long>(v.significand); };
+  switch (op) {
+    case operation::phase_step:
+    case operation::phase_advance:
+    case operation::double_to_extended:
+      std::snprintf(text, sizeof text, "d = %a, %a", in.d[0], in.d[1]);
+      break;
+    case operation::rotated_x:
+    case operation::rotated_y:
+    case operation::single_to_extended:
+      std::snprintf(text, sizeof text, "a, b, c, s = %a, %a, %a, %a", static_cast<double>(in.f[0]), static_cast<double>(in.f[1]),
+                    static_cast<double>(in.f[2]), static_cast<double>(in.f[3]));
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%04X %016llX, %04X %016llX", in.e[0].sign_exponent, hex(in.e[0]), in.e[1].sign_exponent,
+                    hex(in.e[1]));
+  }
+  return text;
+}
+
+// ---- generators, one per edge class ----
+
+using generator = void (*)(random_bits&, operands&);
+
+// The phase step.
+
+void rates_of_every_size(random_bits& r, operands& in) {
+  in.d[0] = r.coin() ? random_double(r, -30, 30) : random_double(r, -1074, 1023);
+}
+
+// rate·2π beyond the largest double, the quotient back inside.
+void rates_beyond_the_double_range(random_bits& r, operands& in) {
+  in.d[0] = r.one_in(8) ? std::numeric_limits<double>::max() : random_double(r, 1019, 1023);
+}
+
+// Steps below the smallest normal double (2π/125 is about 2^-4.3).
+void rates_of_subnormal_steps(random_bits& r, operands& in) { in.d[0] = random_double(r, -1080, -1014); }
+
+// The extended quotient on a double midpoint. Exactly: rate = 125·w·2^k,
+// whose quotient is w·2π·2^k, for w with w·(2π's odd significand) of 54 bits.
+// Rounded onto one: significands found by a search, about one in 2^11
+// qualifies; the pattern holds at every exponent where nothing underflows.
+const std::vector<std::uint64_t>& fractions_rounding_onto_midpoints() {
+  static const std::vector<std::uint64_t> found = [] {
+    std::vector<std::uint64_t> fractions;
+    random_bits r(2718);
+    while (fractions.size() < 256) {
+      const std::uint64_t fraction = r() >> 12;
+      const double rate = std::bit_cast<double>(0x3FF0000000000000 | fraction);
+      const long double quotient = (loaded(rate) * loaded(two_pi)) / loaded(125.0);
+      if ((result(quotient).significand & 0x7FF) == 0x400) fractions.push_back(fraction);
+    }
+    return fractions;
+  }();
+  return found;
+}
+
+void rates_on_double_midpoints(random_bits& r, operands& in) {
+  const int exponent = r.between(-1000, 1000);
+  double rate;
+  if (r.coin()) {
+    constexpr std::uint64_t two_pi_odd = 0x1921FB54442D18 >> 3;
+    std::uint64_t w;
+    do w = 2 * static_cast<std::uint64_t>(r.between(0, 31)) + 1;
+    while (std::bit_width(w * two_pi_odd) != 54);
+    rate = std::ldexp(static_cast<double>(125 * w), exponent);
+  } else {
+    const auto& fractions = fractions_rounding_onto_midpoints();
+    const std::uint64_t fraction = fractions[static_cast<std::size_t>(r.between(0, static_cast<int>(fractions.size()) - 1))];
+    rate = std::ldexp(std::bit_cast<double>(0x3FF0000000000000 | fraction), exponent);
+  }
+  in.d[0] = r.coin() ? -rate : rate;
+}
+
+// The phase advance.
+
+void steps_and_phases(random_bits& r, operands& in) {
+  const int e = r.between(-40, 60);
+  in.d[1] = random_double(r, e - 2, e);
+  in.d[0] = random_double(r, e - 70, e + 5);
+}
+
+// A step of half the phase's spacing plus k·2^-52 of it, which the rounding
+// to extended takes off for |k| < 2^41: the extended sum is a double
+// midpoint (k = 0: exactly). A phase with all bits set puts the midpoint at
+// the top of its binade, at 1023 the threshold of overflow.
+void advances_onto_double_midpoints(random_bits& r, operands& in) {
+  const int e = r.one_in(16) ? 1023 : r.between(-960, 1023); // the step stays normal
+  const std::uint64_t fraction = r.one_in(8) ? (std::uint64_t{1} << 52) - 1 : r() >> 12;
+  const double phase = std::ldexp(static_cast<double>((std::uint64_t{1} << 52) | fraction), e - 52);
+  const std::int64_t k = r.one_in(4) ? 0 : static_cast<std::int64_t>(r() >> 23) - (std::int64_t{1} << 40);
+  const double step = std::ldexp(static_cast<double>((std::int64_t{1} << 52) + k), e - 105);
+  const bool negative = r.coin();
+  in.d[0] = negative ? -step : step;
+  in.d[1] = negative ? -phase : phase;
+}
+
+// A step of minus the phase, exactly or a few units off.
+void advances_that_cancel(random_bits& r, operands& in) {
+  const double phase = random_double(r, -60, 60);
+  in.d[1] = phase;
+  in.d[0] = -std::bit_cast<double>(bits(phase) + static_cast<std::uint64_t>(r.one_in(4) ? 0 : r.between(-4, 4)));
+}
+
+void subnormal_advances(random_bits& r, operands& in) {
+  in.d[0] = random_double(r, -1085, -1015);
+  in.d[1] = random_double(r, -1085, -1015);
+}
+
+void advances_beyond_the_double_range(random_bits& r, operands& in) {
+  in.d[1] = std::abs(random_double(r, 1020, 1023));
+  in.d[0] = std::abs(random_double(r, 1015, 1023));
+  if (r.coin()) in.d[1] = -in.d[1], in.d[0] = -in.d[0];
+}
+
+// The rotation.
+
+void frames(random_bits& r, operands& in) {
+  for (int k = 0; k < 4; ++k) {
+    in.f[k] = r.one_in(16) ? std::bit_cast<float>(static_cast<std::uint32_t>(r())) : random_float(r, -30, k < 2 ? 3 : 0);
+  }
+}
+
+// p·q of exactly 25 significant bits is a single midpoint; a partner product
+// far below half an extended spacing of it (or zero) leaves the extended
+// result on it. Built into x (a·c − b·s) or into y (b·c + a·s).
+void frames_onto_single_midpoints(random_bits& r, operands& in) {
+  std::uint64_t u, v;
+  do {
+    const int wu = r.between(1, 24);
+    u = odd_of_width(r, wu);
+    v = odd_of_width(r, std::clamp(25 - wu + r.between(0, 1), 1, 24));
+  } while (std::bit_width(u * v) != 25);
+  const int e = r.between(-30, 30);
+  const float p = std::ldexp(static_cast<float>(u), e - std::bit_width(u)) * (r.coin() ? 1.0f : -1.0f);
+  const float q = std::ldexp(static_cast<float>(v), -std::bit_width(v)) * (r.coin() ? 1.0f : -1.0f);
+  const int partner = r.between(e - 110, e - 68); // |p·q| ≥ 2^(e−2); half its extended spacing ≥ 2^(e−66)
+  const int half = partner / 2 + r.between(-8, 8);
+  const float t1 = r.one_in(4) ? 0.0f : random_float(r, half, half);
+  const float t2 = random_float(r, partner - half, partner - half);
+  if (r.coin()) {
+    in.f[0] = p, in.f[2] = q, in.f[1] = t1, in.f[3] = t2;
+  } else {
+    in.f[1] = p, in.f[2] = q, in.f[0] = t1, in.f[3] = t2;
+  }
+}
+
+// The two products equal, or a few units apart.
+void frames_that_cancel(random_bits& r, operands& in) {
+  const float p = random_float(r, -20, 2), q = random_float(r, -20, 0);
+  const int j = r.between(-8, 8);
+  const float p2 = std::ldexp(p, j);
+  const float q2 = std::bit_cast<float>(bits(std::ldexp(q, -j)) + static_cast<std::uint32_t>(r.one_in(4) ? 0 : r.between(-3, 3)));
+  if (r.coin()) {
+    in.f[0] = p, in.f[2] = q, in.f[1] = p2, in.f[3] = q2; // x = a·c − b·s
+  } else {
+    in.f[1] = p, in.f[2] = q, in.f[0] = p2, in.f[3] = -q2; // y = b·c + a·s
+  }
+}
+
+// Subnormal samples, and products that end among the subnormal singles.
+void subnormal_frames(random_bits& r, operands& in) {
+  for (int k = 0; k < 4; ++k) {
+    if (k >= 2 && r.coin()) in.f[k] = random_float(r, -3, 0);
+    else in.f[k] = r.coin() ? std::bit_cast<float>(static_cast<std::uint32_t>(r()) & 0x807FFFFFu) : random_float(r, -80, -50);
+  }
+}
+
+// Results beyond the largest single, or the largest single plus about half
+// its spacing: a tie at the threshold of overflow, or just beside it.
+void frames_beyond_the_single_range(random_bits& r, operands& in) {
+  if (r.coin()) {
+    for (float& v : in.f) v = random_float(r, 55, 70);
+    return;
+  }
+  const float sign = r.coin() ? 1.0f : -1.0f;
+  const float largest = std::numeric_limits<float>::max() * sign;
+  const float half_spacing = std::ldexp(1.0f + static_cast<float>(r.between(-2, 2)) * 0x1p-23f, 103) * sign;
+  if (r.coin()) {
+    in.f[0] = largest, in.f[2] = 1.0f, in.f[1] = half_spacing, in.f[3] = -1.0f;
+  } else {
+    in.f[1] = largest, in.f[2] = 1.0f, in.f[0] = half_spacing, in.f[3] = 1.0f;
+  }
+}
+
+// NaNs, infinities, zeros and the extremes in the model's operations.
+void special_model_operands(random_bits& r, operands& in) {
+  in.d[0] = special_double(r);
+  in.d[1] = r.coin() ? special_double(r) : random_double(r, -10, 10);
+  for (float& v : in.f) v = r.coin() ? special_float(r) : random_float(r, -10, 1);
+}
+
+// Arithmetic on extended values.
+
+void pairs_of_near_exponents(random_bits& r, operands& in) {
+  const int e = r.between(-16300, 16300);
+  in.e[0] = random_extended(r, e, e);
+  in.e[1] = random_extended(r, e - 70, e + 70);
+}
+
+void pairs_of_any_exponent(random_bits& r, operands& in) {
+  in.e[0] = random_extended(r, -16446, 16383);
+  in.e[1] = random_extended(r, -16446, 16383);
+}
+
+void subnormal_operands(random_bits& r, operands& in) {
+  in.e[0] = x(r.coin() ? 0x8000 : 0, r() >> r.between(1, 63));
+  in.e[1] = r.coin() ? random_extended(r, -16446, 16383) : x(r.coin() ? 0x8000 : 0, r() >> r.between(1, 63));
+  if (r.coin()) std::swap(in.e[0], in.e[1]);
+}
+
+// b's bits below a's last bit are exactly 1000…: a tie at the 64th bit of
+// a ± b. a's significand starts with 101 and b lies at least 3 places lower,
+// so neither a carry nor a borrow moves the result to another binade.
+// A quarter lie just beside a tie: b is half of a's last bit plus a lone bit
+// 2^-63 of that, which falls out of the 128-bit sum and lives on only in the
+// sticky flag; with a a power of two, a − b drops into the binade below and
+// meets the tie one place lower.
+void sums_on_and_beside_ties(random_bits& r, operands& in) {
+  const int e = r.between(-16300, 16300);
+  std::uint64_t a = (std::uint64_t{1} << 61) | (r() >> 3), b;
+  int distance;
+  if (r.one_in(4)) {
+    const bool power_of_two = r.coin();
+    if (power_of_two) a = top_bit;
+    distance = power_of_two ? 65 : 64;
+    b = top_bit | 1;
+  } else {
+    distance = r.between(3, 64);
+    const std::uint64_t tie = std::uint64_t{1} << (distance - 1);
+    b = ((r() | top_bit) & ~((tie << 1) - 1)) | tie; // (tie << 1) - 1 wraps to all ones at 64
+  }
+  in.e[0] = scaled(r.coin(), e, a);
+  in.e[1] = scaled(r.coin(), e - distance, b);
+}
+
+// b agrees with a but for its last k bits, or b is just below a power of
+// two that a is just above, or b is a: the difference loses most of its bits.
+void sums_that_cancel(random_bits& r, operands& in) {
+  const int e = r.between(-16300, 16300);
+  const bool negative = r.coin();
+  const std::uint64_t a = r() | top_bit;
+  const int k = r.between(1, 64);
+  switch (r.between(0, 3)) {
+    case 0:
+      in.e[0] = scaled(negative, e, top_bit | (r() >> (64 - k)));
+      in.e[1] = scaled(negative, e - 1, ~(r() >> (64 - k)));
+      break;
+    case 1: in.e[0] = in.e[1] = scaled(negative, e, a); break;
+    default:
+      in.e[0] = scaled(negative, e, a);
+      in.e[1] = scaled(negative, e, a ^ (r() >> (64 - k)));
+  }
+}
+
+// u·2^i times v·2^j with u, v odd and u·v of exactly 65 bits: the exact
+// product ends in a lone 1 just below its 64 bits.
+void products_on_ties(random_bits& r, operands& in) {
+  __extension__ typedef unsigned __int128 wide;
+  std::uint64_t u, v;
+  int wu, wv;
+  wide product;
+  do {
+    wu = r.between(1, 64);
+    wv = std::clamp(65 - wu + r.between(0, 1), 1, 64);
+    u = odd_of_width(r, wu);
+    v = odd_of_width(r, wv);
+    product = static_cast<wide>(u) * v;
+  } while ((product >> 64) != 1);
+  in.e[0] = scaled(r.coin(), r.between(-8000, 8000), u << (64 - wu));
+  in.e[1] = scaled(r.coin(), r.between(-8000, 8000), v << (64 - wv));
+}
+
+// Products on a midpoint between extended subnormals, or just beside one.
+// Either a = 1 (+ 2^-j) and b = w·2^-(k−1), w odd of k ≤ j bits, scaled so
+// that w's last bit weighs 2^-16446, half the subnormal spacing: the copy of
+// w that 2^-j adds lies below it. Or (2^63 (+ 1))·(2^63 + 2^m (− 1)) =
+// 2^126 + 2^(63+m) (+ 2^m − 1), scaled so that 2^(63+m) is the rounding bit:
+// the 63 bits below it are zero, and the lone 2^m − 1 lies in the bits the
+// rounding shifts out to make the result subnormal.
+void products_near_subnormal_midpoints(random_bits& r, operands& in) {
+  const bool beside = r.coin();
+  if (r.coin()) {
+    const int k = r.between(1, 63);
+    const int j = r.between(k, 63);
+    const int ea = r.between(-16000, k - 65); // keeps b = 2^(−16447 + k − ea) normal
+    in.e[0] = scaled(r.coin(), ea, top_bit | (beside ? std::uint64_t{1} << (63 - j) : 0));
+    in.e[1] = scaled(r.coin(), -16447 + k - ea, odd_of_width(r, k) << (64 - k));
+  } else {
+    const int m = r.between(1, 62);
+    const int ea = r.between(-16000, -400); // a·b at 2^(−16383 − m): 63 − m bits above the rounding bit
+    in.e[0] = scaled(r.coin(), ea, top_bit | (beside ? 1 : 0));
+    in.e[1] = scaled(r.coin(), -16383 - m - ea, top_bit | ((std::uint64_t{1} << m) - (beside ? 1 : 0)));
+  }
+}
+
+// a / b = (q + t/b)·2^-65 with q odd of 65 bits and t small: just above
+// (t > 0) or below (t < 0) an extended midpoint, where only the remainder
+// tells the way; quotients cannot tie. b is chosen modulo 2^65 so that
+// q·b + t ends in 65 zero bits, which makes a = (q·b + t) / 2^65 whole.
+// A quarter are exact quotients instead.
+void quotients_beside_midpoints(random_bits& r, operands& in) {
+  __extension__ typedef unsigned __int128 wide;
+  const wide low_65 = (static_cast<wide>(1) << 65) - 1;
+  std::uint64_t a, b;
+  if (r.one_in(4)) {
+    b = odd_of_width(r, r.between(1, 30)) << r.between(0, 10);
+    a = b * (r() >> std::min(63, static_cast<int>(std::bit_width(b)) + r.between(0, 23))); // the quotient, of up to 64 − width(b) bits
+    if (a == 0) a = b;
+  } else {
+    while (true) {
+      const wide q = (static_cast<wide>(1) << 64) | r() | 1;
+      const int t = r.coin() ? r.between(1, 8) : -r.between(1, 8);
+      wide inverse = q; // Newton's iteration doubles the correct low bits: 3, 6, …, 96
+      for (int k = 0; k < 5; ++k) inverse *= 2 - q * inverse;
+      const wide divisor = (static_cast<wide>(-static_cast<std::int64_t>(t)) * inverse) & low_65;
+      if (divisor < (static_cast<wide>(1) << 40) || divisor >= (static_cast<wide>(1) << 63)) continue;
+      b = static_cast<std::uint64_t>(divisor);
+      a = static_cast<std::uint64_t>((q * divisor + static_cast<wide>(static_cast<std::int64_t>(t))) >> 65);
+      break;
+    }
+  }
+  in.e[0] = scaled(r.coin(), r.between(-8000, 8000), a << std::countl_zero(a));
+  in.e[1] = scaled(r.coin(), r.between(-8000, 8000), b << std::countl_zero(b));
+}
+
+// Operands whose sum, product or quotient lands at an exponent in [lo, hi]:
+// among the extended subnormals, or around the largest extended.
+template <operation kind, int lo, int hi>
+void results_near(random_bits& r, operands& in) {
+  const int target = r.between(lo, hi);
+  if constexpr (kind == operation::add) {
+    in.e[0] = random_extended(r, target - 2, target);
+    in.e[1] = random_extended(r, target - 70, target);
+  } else if constexpr (kind == operation::multiply) { // a·b near 2^(e1 + e2)
+    const int e1 = r.between(std::max(-16446, target - 16383), std::min(16383, target + 16446));
+    in.e[0] = random_extended(r, e1, e1);
+    in.e[1] = random_extended(r, target - e1, target - e1);
+  } else { // a/b near 2^(e1 − e2)
+    const int e1 = r.between(std::max(-16446, target - 16446), std::min(16383, target + 16383));
+    in.e[0] = random_extended(r, e1, e1);
+    in.e[1] = random_extended(r, e1 - target, e1 - target);
+  }
+}
+
+void special_pairs(random_bits& r, operands& in) {
+  in.e[0] = special_extended(r);
+  in.e[1] = r.coin() ? special_extended(r) : random_extended(r, -100, 100);
+  if (r.coin()) std::swap(in.e[0], in.e[1]);
+}
+
+// Conversions.
+
+// Any bits, a quarter of them with the exponent field forced to zero or all
+// ones (zeros, subnormals, infinities, NaNs).
+void doubles_and_singles_of_any_bits(random_bits& r, operands& in) {
+  std::uint64_t d = r();
+  std::uint32_t f = static_cast<std::uint32_t>(r());
+  if (r.coin()) {
+    d = r.coin() ? d & ~(std::uint64_t{0x7FF} << 52) : d | (std::uint64_t{0x7FF} << 52);
+    f = r.coin() ? f & ~(0xFFu << 23) : f | (0xFFu << 23);
+  }
+  in.d[0] = std::bit_cast<double>(d);
+  in.f[0] = std::bit_cast<float>(f);
+}
+
+void extended_around_double_and_single(random_bits& r, operands& in) {
+  if (r.one_in(8)) in.e[0] = special_extended(r);
+  else in.e[0] = r.coin() ? random_extended(r, -1100, 1100) : random_extended(r, -160, 140);
+}
+
+// An extended value on a midpoint of double or single (the rounding bit set
+// and nothing below it), or one unit of extended beside it: normal, among
+// the subnormals, down to half the smallest one, and at the threshold of
+// overflow.
+void extended_on_double_and_single_midpoints(random_bits& r, operands& in) {
+  const bool to_double = r.coin();
+  const int p = to_double ? 53 : 24, emin = to_double ? -1022 : -126, emax = to_double ? 1023 : 127;
+  const int e = r.one_in(4) ? r.between(emin - p, emin - 1) : r.between(emin, emax);
+  const int kept = std::min(p, p - (emin - e)); // significand bits the format keeps at this exponent
+  std::uint64_t significand = r.one_in(8) ? ~std::uint64_t{0} : r() | top_bit;
+  significand = (significand & ~(~std::uint64_t{0} >> kept)) | (std::uint64_t{1} << (63 - kept));
+  significand += static_cast<std::uint64_t>(r.one_in(4) ? r.between(-1, 1) : 0);
+  in.e[0] = scaled(r.coin(), e, significand);
+}
+
+struct edge_class {
+  const char* name;
+  generator generate;
+  unsigned operations;
+  int weight; // share of the shard's operations
+};
+
+using op = operation;
+const edge_class edge_classes[] = {
+    {"rates of every size", rates_of_every_size, operations(op::phase_step), 40},
+    {"rates whose product passes the largest double", rates_beyond_the_double_range, operations(op::phase_step), 15},
+    {"rates of subnormal steps", rates_of_subnormal_steps, operations(op::phase_step), 15},
+    {"rates onto double midpoints, exactly or rounded onto", rates_on_double_midpoints, operations(op::phase_step), 30},
+    {"steps and phases", steps_and_phases, operations(op::phase_advance), 40},
+    {"advances onto double midpoints, exactly or rounded onto", advances_onto_double_midpoints, operations(op::phase_advance), 30},
+    {"advances that cancel", advances_that_cancel, operations(op::phase_advance), 15},
+    {"subnormal advances", subnormal_advances, operations(op::phase_advance), 15},
+    {"advances past the largest double", advances_beyond_the_double_range, operations(op::phase_advance), 10},
+    {"frames", frames, operations(op::rotated_x, op::rotated_y), 60},
+    {"frames onto single midpoints, exactly or rounded onto", frames_onto_single_midpoints, operations(op::rotated_x, op::rotated_y), 40},
+    {"frames whose products cancel", frames_that_cancel, operations(op::rotated_x, op::rotated_y), 20},
+    {"subnormal frames", subnormal_frames, operations(op::rotated_x, op::rotated_y), 20},
+    {"frames past the largest single", frames_beyond_the_single_range, operations(op::rotated_x, op::rotated_y), 10},
+    {"NaNs, infinities, zeros in the model", special_model_operands,
+     operations(op::phase_step, op::phase_advance, op::rotated_x, op::rotated_y), 20},
+    {"extended pairs of near exponents", pairs_of_near_exponents, operations(op::add, op::subtract, op::multiply, op::divide), 80},
+    {"extended pairs of any exponent", pairs_of_any_exponent, operations(op::add, op::subtract, op::multiply, op::divide), 30},
+    {"extended subnormal operands", subnormal_operands, operations(op::add, op::subtract, op::multiply, op::divide), 20},
+    {"sums on ties at the 64th bit, or just beside", sums_on_and_beside_ties, operations(op::add, op::subtract), 40},
+    {"sums that cancel", sums_that_cancel, operations(op::add, op::subtract), 30},
+    {"products on ties at the 64th bit", products_on_ties, operations(op::multiply), 30},
+    {"quotients beside a midpoint, or exact", quotients_beside_midpoints, operations(op::divide), 30},
+    {"products on or beside a subnormal midpoint", products_near_subnormal_midpoints, operations(op::multiply), 10},
+    {"sums into the extended subnormals", results_near<op::add, -16450, -16370>, operations(op::add, op::subtract), 10},
+    {"products into the extended subnormals", results_near<op::multiply, -16450, -16370>, operations(op::multiply), 10},
+    {"quotients into the extended subnormals", results_near<op::divide, -16450, -16370>, operations(op::divide), 10},
+    {"sums past the largest extended", results_near<op::add, 16380, 16383>, operations(op::add, op::subtract), 10},
+    {"products past the largest extended", results_near<op::multiply, 16370, 16390>, operations(op::multiply), 10},
+    {"quotients past the largest extended", results_near<op::divide, 16370, 16390>, operations(op::divide), 10},
+    {"NaNs, infinities, zeros in arithmetic", special_pairs, operations(op::add, op::subtract, op::multiply, op::divide), 20},
+    {"doubles and singles of any bits", doubles_and_singles_of_any_bits,
+     operations(op::double_to_extended, op::single_to_extended), 40},
+    {"extended around the double and single ranges", extended_around_double_and_single,
+     operations(op::extended_to_double, op::extended_to_single), 40},
+    {"extended on double and single midpoints", extended_on_double_and_single_midpoints,
+     operations(op::extended_to_double, op::extended_to_single), 40},
+};
+
+// Ten operations per frame of WAVROT_DIFFERENTIAL_FRAMES, 1.25·10^8 per
+// shard by default: 10^9 over the eight shards.
+std::uint64_t operations_per_shard() {
+  const char* setting = std::getenv("WAVROT_DIFFERENTIAL_FRAMES");
+  return 10 * (setting ? std::strtoull(setting, nullptr, 10) : 12'500'000);
+}
+
+class ExtendedDifferential : public ::testing::TestWithParam<int> {};
+
+TEST_P(ExtendedDifferential, EqualsX87) {
+  random_bits random(0x5EED0000 + static_cast<std::uint64_t>(GetParam()));
+  const std::uint64_t budget = operations_per_shard();
+  int total_weight = 0;
+  for (const auto& c : edge_classes) total_weight += c.weight;
+
+  std::uint64_t per_operation[operation_count] = {};
+  std::uint64_t total = 0;
+  int failures = 0;
+  for (const edge_class& c : edge_classes) {
+    std::vector<operation> ops;
+    for (int k = 0; k < operation_count; ++k) {
+      if ((c.operations >> k) & 1) ops.push_back(static_cast<operation>(k));
+    }
+    const auto weight = static_cast<std::uint64_t>(c.weight);
+    const std::uint64_t share = (budget * weight + static_cast<std::uint64_t>(total_weight) - 1) / static_cast<std::uint64_t>(total_weight);
+    const std::uint64_t cases = std::max<std::uint64_t>(1, (share + ops.size() - 1) / ops.size());
+    operands in{};
+    for (std::uint64_t n = 0; n < cases; ++n) {
+      c.generate(random, in);
+      for (const operation o : ops) {
+        const outcome got = evaluate(o, in);
+        if (got.software == got.x87) continue;
+        ADD_FAILURE() << c.name << ", " << operation_names[static_cast<int>(o)] << " of " << describe(o, in) << ": software gives "
+                      << ::testing::PrintToString(got.software) << ", x87 gives " << ::testing::PrintToString(got.x87);
+        if (++failures == 10) FAIL() << "stopped after 10 differences";
+      }
+    }
+    for (const operation o : ops) per_operation[static_cast<int>(o)] += cases;
+    total += cases * ops.size();
+    std::printf("%-58s %11llu cases %11llu operations\n", c.name, static_cast<unsigned long long>(cases),
+                static_cast<unsigned long long>(cases * ops.size()));
+  }
+  for (int k = 0; k < operation_count; ++k) {
+    std::printf("%-58s %11llu operations\n", operation_names[k], static_cast<unsigned long long>(per_operation[k]));
+  }
+  std::printf("%-58s %11llu operations\n", "all", static_cast<unsigned long long>(total));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ExtendedDifferential, ::testing::Range(0, 8));
+
+#else
+
+TEST(ExtendedDifferential, EqualsX87) {
+  GTEST_SKIP() << "x87 long double exists only on x86-64: the differential run against it is left out here";
+}
+
+#endif
+
+} // namespace
