@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing wavrot needs, from Debian's packages,
-# skipping what is already there: the compiler, CMake and GoogleTest for the
-# build; SLEEF for the sincos benchmark's comparison; clang with its runtime (libFuzzer and the sanitizers) for the
-# fuzz targets; sox for the tests on real recordings; MPFR for the tests of
-# sine and cosine near multiples of pi/2; a German locale, whose decimal comma
+# skipping what is already there: the compiler, CMake, MPFR (which the tool's
+# correctly rounded sine and cosine fall back on, and the tests' oracle of true
+# values) and GoogleTest for the build; SLEEF for the sincos benchmark's
+# comparison; clang with its runtime (libFuzzer and the sanitizers) for the
+# fuzz targets; sox for the tests on real recordings; a German locale, whose decimal comma
 # the rate file tests must not be fooled by; man-db to check the manual page;
 # dpkg-dev and file, with which CPack finds the Debian package's Depends line;
 # gnuplot-nox for the demo's spectrum picture.
