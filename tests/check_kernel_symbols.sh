@@ -16,7 +16,7 @@ for object in "$@"; do
   # weak ones (V, W, u and i) whatever their case.
   # DW.ref.__gxx_personality_v0 is data, a pointer to the one personality
   # routine, the same in every object that unwinds.
-  exported=$(nm -C --defined-only "$object" | awk '$2 ~ /^[A-Zuvw]$/ && $3 != "DW.ref.__gxx_personality_v0"' || true)
+  exported=$("${NM:-nm}" -C --defined-only "$object" | awk '$2 ~ /^[A-Zuvw]$/ && $3 != "DW.ref.__gxx_personality_v0"' || true)
   unexpected=$(grep -vE "^[0-9a-f]+ T wavrot::${isa}::${pattern}\(" <<<"$exported" || true)
   found=$(grep -cE " T wavrot::${isa}::${pattern}\(" <<<"$exported" || true)
   if [[ -n $unexpected ]]; then

@@ -121,7 +121,6 @@ class KernelDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels: only the reference kernel exists";
 
   frame_source source(1000 + static_cast<std::uint64_t>(GetParam()));
   constexpr std::size_t chunk = 4099; // not a multiple of any vector width
@@ -160,7 +159,6 @@ INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
 // recurrence's absolute bound says little).
 TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels";
   const struct { double rate, retried, recomputed; } ceilings[] = {
       {1.0, 0.2, 1e-5},   {0.7, 0.04, 1e-5}, {62.5, 0.9, 2e-4}, {1e12, 2e-3, 1e-5},
       {1e15, 2e-3, 1e-5}, {1e-300, 0, 0},    {0.0, 0, 0},       {nan_value, 0, 0},
@@ -190,7 +188,6 @@ TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
 // Frames all turned by one c and s, as for a phase the steps no longer move.
 TEST(FixedPhase, EveryKernelEqualsTheReference) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels: only the reference kernel exists";
   frame_source source(4000);
   const std::size_t n = 100'003;
   std::vector<float> input(2 * n), expected(2 * n), actual(2 * n);
@@ -245,7 +242,6 @@ class RunDifferential : public ::testing::TestWithParam<int> {};
 
 TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
   const auto kernels = supported_kernels();
-  if (kernels.empty()) GTEST_SKIP() << "built without vector kernels: only the reference kernel exists";
 
   std::mt19937_64 random(2000 + static_cast<std::uint64_t>(GetParam()));
   frame_source source(3000 + static_cast<std::uint64_t>(GetParam()));

@@ -3,6 +3,7 @@
 // against x87 long double, over random operands and over generators aimed at
 // each rounding point and each special case.
 #include "rotation/extended/extended.hpp"
+#include "rotation/reference_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@ namespace {
 
 using namespace wavrot;
 
-constexpr double two_pi = 6.283185307179586; // the model's 2π, bit pattern 401921FB54442D18
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
 
@@ -41,17 +41,6 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 // comparing and printing alike.
 extended result(double v) { return {bits(v), 0}; }
 extended result(float v) { return {bits(v), 0}; }
-
-double phase_step(double rate) {
-  return to_double(divide(multiply(to_extended(rate), to_extended(two_pi)), to_extended(125.0)));
-}
-double advance(double step, double phase) { return to_double(add(to_extended(step), to_extended(phase))); }
-float rotated_x(float a, float b, float c, float s) {
-  return to_single(subtract(multiply(to_extended(a), to_extended(c)), multiply(to_extended(b), to_extended(s))));
-}
-float rotated_y(float a, float b, float c, float s) {
-  return to_single(add(multiply(to_extended(b), to_extended(c)), multiply(to_extended(a), to_extended(s))));
-}
 
 struct known_value {
   const char* what;
@@ -67,11 +56,11 @@ const extended one = x(0x3FFF, top_bit);
 
 TEST(ExtendedKnownValues, PhaseSteps) {
   expect_all({
-      {"rate 1", result(phase_step(1.0)), result(std::bit_cast<double>(0x3FA9BC65B68B71C3))},
-      {"rate 0.7", result(phase_step(0.7)), result(std::bit_cast<double>(0x3FA203E0CC94CFA1))},
-      {"rate -0.7", result(phase_step(-0.7)), result(std::bit_cast<double>(0xBFA203E0CC94CFA1))},
+      {"rate 1", result(compute_phase_step(1.0)), result(std::bit_cast<double>(0x3FA9BC65B68B71C3))},
+      {"rate 0.7", result(compute_phase_step(0.7)), result(std::bit_cast<double>(0x3FA203E0CC94CFA1))},
+      {"rate -0.7", result(compute_phase_step(-0.7)), result(std::bit_cast<double>(0xBFA203E0CC94CFA1))},
       // rate·2π is beyond the largest double; the quotient is not.
-      {"rate 1e308", result(phase_step(1e308)), result(5.026548245743669e306)},
+      {"rate 1e308", result(compute_phase_step(1e308)), result(5.026548245743669e306)},
   });
 }
 
@@ -94,7 +83,7 @@ TEST(ExtendedKnownValues, TiesAtEachRoundingPoint) {
       {"1 + 2^-53 + 2^-63 to double rounds up", result(to_double(x(0x3FFF, 0x8000000000000401))),
        result(std::bit_cast<double>(0x3FF0000000000001))},
       {"phase 1 + step 2^-53 + 2^-105 lands on the midpoint in extended, then ties to 1",
-       result(advance(0x1p-53 + 0x1p-105, 1.0)), result(1.0)},
+       result(advance_phase(1.0, 0x1p-53 + 0x1p-105)), result(1.0)},
       // The 24th bit, and the same in the rotation.
       {"1 + 2^-24 to single ties down", result(to_single(x(0x3FFF, 0x8000008000000000))), result(1.0f)},
       {"1 + 3 * 2^-24 to single ties up", result(to_single(x(0x3FFF, 0x8000018000000000))),
@@ -338,9 +327,9 @@ outcome evaluate(operation op, const operands& in) {
   const extended u = in.e[0], v = in.e[1];
   switch (op) {
     case operation::phase_step:
-      return {result(phase_step(rate)), result(static_cast<double>((loaded(rate) * loaded(two_pi)) / loaded(125.0)))};
+      return {result(compute_phase_step(rate)), result(static_cast<double>((loaded(rate) * loaded(two_pi)) / loaded(125.0)))};
     case operation::phase_advance:
-      return {result(advance(step, phase)), result(static_cast<double>(loaded(step) + loaded(phase)))};
+      return {result(advance_phase(phase, step)), result(static_cast<double>(loaded(step) + loaded(phase)))};
     case operation::rotated_x:
       return {result(rotated_x(a, b, c, s)), result(static_cast<float>(loaded(a) * loaded(c) - loaded(b) * loaded(s)))};
     case operation::rotated_y:

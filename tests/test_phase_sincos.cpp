@@ -20,11 +20,13 @@
 #include <string>
 #include <vector>
 
+#ifdef WAVROT_TEST_X86_INSTRUCTION_SETS
 namespace wavrot::test {
 // phase_sincos_isa.cpp, built for AVX2 with FMA and for AVX-512.
 void sincos_of_phases_avx2(const double* phases, double* sin_out, double* cos_out, std::size_t n);
 void sincos_of_phases_avx512(const double* phases, double* sin_out, double* cos_out, std::size_t n);
 } // namespace wavrot::test
+#endif
 
 namespace wavrot::simd {
 namespace {
@@ -330,6 +332,9 @@ TEST(PhaseSincos, SameBitsAtEveryWidth) {
 // The builds with a fused multiply-add give the baseline's bits, so every
 // check above holds for them too.
 TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
+#ifndef WAVROT_TEST_X86_INSTRUCTION_SETS
+  GTEST_SKIP() << "one instruction set here; the builds of other processors are compared through the tool's output";
+#else
   std::vector<double> phases = random_phases(1 << 18, 9);
   const std::vector<double> hard = hard_phases();
   phases.insert(phases.end(), hard.begin(), hard.end());
@@ -363,6 +368,7 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
     }
   }
   if (run == 0) GTEST_SKIP() << "this processor has neither AVX2 with FMA nor AVX-512";
+#endif
 }
 
 TEST(PhaseSincos, SpecialPhases) {

@@ -296,11 +296,18 @@ std::string proc_cannot_be_hidden() {
 #endif
 }
 
+// The tool with /proc hidden: unshare and sh hide it and then become the
+// tool. A library to preload goes to the tool alone, not to them (built for
+// another processor, it could not be loaded into them).
 tool_result run_without_proc(const fs::path& dir, const std::vector<std::string>& arguments, run_options options = {}) {
   options.time_limit = patience;
   options.binary = "/usr/bin/unshare";
-  std::vector<std::string> command = {"--mount", "--propagation", "private", "sh",
-                                      "-c",      "umount -l /proc && exec \"$0\" \"$@\"", WAVROT_BINARY};
+  for (std::string& entry : options.environment) {
+    if (entry.starts_with("LD_PRELOAD=")) entry = "WAVROT_TOOL_PRELOAD=" + entry.substr(11);
+  }
+  std::vector<std::string> command = {
+      "--mount", "--propagation", "private", "sh", "-c",
+      "umount -l /proc && LD_PRELOAD=\"${WAVROT_TOOL_PRELOAD-}\" exec \"$0\" \"$@\"", WAVROT_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
   return run_tool(dir, command, options);
 }

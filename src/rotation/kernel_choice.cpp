@@ -3,8 +3,9 @@
 #include <cstring>
 
 // vector_kernels.inc is written by CMake from its table of instruction sets:
-// one line WAVROT_KERNEL(name, width, level) a set, widest first.
-#define WAVROT_KERNEL(name, width, level)                                                                       \
+// one line WAVROT_KERNEL(name, width, runs) a set, widest first, where runs
+// says whether this processor runs it.
+#define WAVROT_KERNEL(name, width, runs)                                                                        \
   namespace wavrot::name {                                                                                      \
   void rotate_frames(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
   void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,     \
@@ -17,13 +18,13 @@
 namespace wavrot {
 namespace {
 
+#if defined(__x86_64__)
 // Whether the processor (and the system, for the wider registers) runs code
 // built for an x86-64 micro-architecture level. GCC checks a level as one;
 // clang's check knows no levels, so there every extension of the level that
 // it can name is checked.
 #ifdef __clang__
 [[maybe_unused]] bool runs_level(const char* level) {
-  if (std::strcmp(level, "x86-64") == 0) return true;
   const bool v3 = __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
                   __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
                   __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("sse4.2");
@@ -39,14 +40,17 @@ namespace {
 #else
 #define WAVROT_RUNS_LEVEL(level) __builtin_cpu_supports(level)
 #endif
+#endif
 
 } // namespace
 
 std::vector<vector_kernel> supported_kernels() {
   std::vector<vector_kernel> kernels;
+#if defined(__x86_64__)
   __builtin_cpu_init();
-#define WAVROT_KERNEL(name, width, level)                                                                       \
-  if (WAVROT_RUNS_LEVEL(level)) kernels.push_back({#name, width, name::rotate_frames, name::rotate_run, name::rotate_fixed});
+#endif
+#define WAVROT_KERNEL(name, width, runs)                                                                        \
+  if (runs) kernels.push_back({#name, width, name::rotate_frames, name::rotate_run, name::rotate_fixed});
 #include "vector_kernels.inc"
 #undef WAVROT_KERNEL
   return kernels;
@@ -54,7 +58,7 @@ std::vector<vector_kernel> supported_kernels() {
 
 const vector_kernel* widest_kernel() {
   static const std::vector<vector_kernel> kernels = supported_kernels();
-  return kernels.empty() ? nullptr : &kernels.front();
+  return &kernels.front();
 }
 
 } // namespace wavrot

@@ -6,10 +6,11 @@
 
 namespace wavrot {
 
-// The kernels this build has and this processor runs, widest first. Empty
-// when the build has none (a processor other than x86-64).
+// The kernels this build has and this processor runs, widest first. The
+// narrowest of a build runs on every processor of its kind, so there is
+// always one.
 std::vector<vector_kernel> supported_kernels();
-// The first of them, or null (the reference model) when there is none.
+// The first of them.
 const vector_kernel* widest_kernel();
 
 } // namespace wavrot

@@ -4,9 +4,10 @@
 # the three files it should hold, and an unpacked binary that gives the same
 # bytes as the built one. Skipped (status 77) where there is no dpkg.
 #
-#   check_package.sh BUILD_DIR VERSION MAKE_TONE BUILT_WAVROT
+#   check_package.sh BUILD_DIR VERSION ARCHITECTURE MAKE_TONE BUILT_WAVROT
+# ARCHITECTURE is Debian's name of the binary's (amd64, arm64).
 set -euo pipefail
-build=$1 version=$2 make_tone=$3 built_wavrot=$4
+build=$1 version=$2 arch=$3 make_tone=$4 built_wavrot=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if ! command -v dpkg-deb >/dev/null; then
@@ -20,7 +21,6 @@ trap 'rm -rf "$scratch"' EXIT
 # -B keeps the package and CPack's staging tree out of the build directory.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-arch=$(dpkg --print-architecture)
 deb=$scratch/out/wavrot_${version}_$arch.deb
 [[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(cd "$scratch/out" && ls)"
 
@@ -44,7 +44,7 @@ binary=$scratch/root/usr/bin/wavrot
 depends=$(field Depends)
 [[ -n $depends ]] || fail "no Depends line"
 depends_names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | xargs) "
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 for library in $(readelf -d "$binary" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
   owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
   [[ -n $owner ]] || fail "no installed package holds $library"

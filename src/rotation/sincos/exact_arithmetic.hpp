@@ -3,10 +3,10 @@
 // them: a sum or a product returned as its rounded value plus the exact
 // rounding error. They make the phase reduction exact where its proof needs
 // it, and they give the same bits on every instruction set: with a fused
-// multiply-add where the processor has one for that width, with Dekker's
-// splitting where it has not (the SSE2 build).
+// multiply-add where the processor has one, with Dekker's splitting where it
+// has not (the SSE2 build). Plain C++ over GCC's vector types: no
+// instruction set's intrinsics.
 #include <cstdint>
-#include <immintrin.h>
 #include <type_traits>
 
 namespace wavrot::simd {
@@ -37,32 +37,44 @@ struct double_double {
   vd lo;
 };
 
-// Whether a·b + c rounded once is one instruction at this width.
+// Whether a·b + c rounded once is one instruction: GCC says so for double
+// when the target has it (x86-64-v3 and v4, aarch64 and most others), and
+// the vector lanes then take the same instruction.
 template <class vd>
 constexpr bool has_fused_multiply_add() {
-#ifdef __AVX512F__
-  if constexpr (sizeof(vd) == 64) return true;
-#endif
-#ifdef __FMA__
-  if constexpr (sizeof(vd) <= 32) return true;
-#endif
+#ifdef __FP_FAST_FMA
+  return true;
+#else
   return false;
+#endif
 }
 
-// a·b + c rounded once; only where has_fused_multiply_add<vd>().
+// a·b + c rounded once, lane by lane (GCC makes one vector instruction of
+// the loop); only where has_fused_multiply_add<vd>().
 template <class vd>
 inline vd fused_multiply_add(vd a, vd b, vd c) {
   static_assert(has_fused_multiply_add<vd>());
-#ifdef __AVX512F__
-  if constexpr (sizeof(vd) == 64) return (vd)_mm512_fmadd_pd((__m512d)a, (__m512d)b, (__m512d)c);
-#endif
-#ifdef __FMA__
-  if constexpr (std::is_same_v<vd, double>) return __builtin_fma(a, b, c);
-  if constexpr (sizeof(vd) == 16) return (vd)_mm_fmadd_pd((__m128d)a, (__m128d)b, (__m128d)c);
-  if constexpr (sizeof(vd) == 32) return (vd)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
-#endif
-  (void)b, (void)c;
-  return a; // not reached
+  if constexpr (std::is_same_v<vd, double>) {
+    return __builtin_fma(a, b, c);
+  } else {
+    vd r;
+    for (int l = 0; l < int(sizeof(vd) / sizeof(double)); ++l) r[l] = __builtin_fma(a[l], b[l], c[l]);
+    return r;
+  }
+}
+
+// Whether any lane of a mask (lanes all ones or all zeros) is set: halves
+// folded together until one lane holds them all.
+template <class vi>
+inline bool any_lane(vi mask) {
+  constexpr int W = sizeof(vi) / 8;
+  if constexpr (W == 8) {
+    mask |= __builtin_shufflevector(mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
+    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
+  } else if constexpr (W == 4) {
+    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
+  }
+  return (mask[0] | mask[1]) != 0;
 }
 
 // a + b = hi + lo exactly, for any a and b (Knuth; 6 operations).

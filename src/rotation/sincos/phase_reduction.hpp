@@ -202,30 +202,6 @@ inline reduced_phase<double> reduce_payne_hanek(double x) {
 
 // ---- Both ----
 
-// Whether any lane of a mask (lanes all ones or all zeros) is set: one test
-// instruction where the instruction set has it.
-template <class vi>
-inline bool any_lane(vi mask) {
-  constexpr int W = sizeof(vi) / 8;
-#ifdef __AVX512F__
-  if constexpr (W == 8) return _mm512_test_epi64_mask((__m512i)mask, (__m512i)mask) != 0;
-#endif
-#ifdef __AVX__
-  if constexpr (W == 4) return !_mm256_testz_si256((__m256i)mask, (__m256i)mask);
-#endif
-  if constexpr (W == 2) {
-    return _mm_movemask_pd((__m128d)mask) != 0;
-  } else if constexpr (W == 4) {
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-    return (mask[0] | mask[1]) != 0;
-  } else {
-    static_assert(W == 8);
-    mask |= __builtin_shufflevector(mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
-    return (mask[0] | mask[1]) != 0;
-  }
-}
-
 // The lanes of `beyond` done again by Payne-Hanek. Out of line and cold, so
 // that the common path keeps its vectors in registers.
 template <class vd>

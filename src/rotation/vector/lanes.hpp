@@ -24,7 +24,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <immintrin.h>
 #include <utility>
 
 // Internal linkage throughout: each instruction set's copy stays in its own
@@ -117,31 +116,10 @@ inline vf2 interleave(vf x, vf y, std::index_sequence<I...>) {
   return __builtin_shufflevector(x, y, ((I % 2) * W + I / 2)...);
 }
 
-// Singles widened to doubles, exactly. GCC splits a widening to 512 bits in
-// two halves; the AVX-512 instruction does it in one (written zero-masked,
-// with all lanes kept, which spares a false warning from GCC).
+// Singles widened to doubles, exactly.
 template <typename vd, typename vf>
 inline vd widen(vf v) {
-#ifdef __AVX512F__
-  if constexpr (sizeof(vd) == 64) return (vd)_mm512_maskz_cvtps_pd(0xFF, (__m256)v);
-#endif
   return __builtin_convertvector(v, vd);
-}
-
-// Whether any lane is set: halves folded together until one lane holds all.
-template <typename vi, int W>
-inline bool any_lane(vi mask) {
-  if constexpr (W == 8) {
-    mask |= __builtin_shufflevector(mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
-    mask |= __builtin_shufflevector(mask, mask, 1, 0, 3, 2, 5, 4, 7, 6);
-  } else if constexpr (W == 4) {
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-    mask |= __builtin_shufflevector(mask, mask, 1, 0, 3, 2);
-  } else {
-    mask |= __builtin_shufflevector(mask, mask, 1, 0);
-  }
-  return mask[0] != 0;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   const vi tiny = phase_is_tiny<vi>((vi)phase);
   vd computed_sin = phase;
   vd computed_cos = vd{} + 1.0;
-  if (any_lane<vi, W>(~tiny)) {
+  if (any_lane<vi>(~tiny)) {
     const sin_cos<vd> r = sincos(phase);
     computed_sin = r.sin;
     computed_cos = r.cos;
@@ -124,7 +124,7 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
     vi doubt = {};
     for (std::size_t k = 0; k < m; k += W) doubt |= trig_group<W>(p + k, cos_single + k, sin_single + k, sincos);
     for (std::size_t k = 0; k < m; k += W) doubt |= rotate_group<W>(a + 2 * k, x + 2 * k, cos_single + k, sin_single + k);
-    if (!any_lane<vi, W>(doubt)) continue;
+    if (!any_lane<vi>(doubt)) continue;
     for (std::size_t k = 0; k < m; k += W) finish_group<W>(a + 2 * k, x + 2 * k, p + k, sincos, stats);
   }
   for (std::size_t k = whole; k < n; ++k) rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
@@ -144,7 +144,7 @@ void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, fl
   const std::size_t whole = n - n % W;
   for (std::size_t k = 0; k < whole; k += W) {
     const typename lanes<W>::vi doubt = rotate_group<W>(in + 2 * k, out + 2 * k, c_lanes, s_lanes);
-    if (!any_lane<typename lanes<W>::vi, W>(doubt)) continue;
+    if (!any_lane<typename lanes<W>::vi>(doubt)) continue;
     for (std::size_t l = k; l < k + W; ++l) {
       if (doubt[l - k] == 0) continue;
       rotate_frame_by(out + 2 * l, c, s, in[2 * l], in[2 * l + 1]);

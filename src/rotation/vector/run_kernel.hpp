@@ -127,9 +127,9 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     const double q = phase + static_cast<double>(start) * d;
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
-    if (!any_lane<vi, W>(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
+    if (!any_lane<vi>(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
     for (std::size_t k = 0; k < m; k += W) {
-      if (any_lane<vi, W>(group_doubt[k / W])) {
+      if (any_lane<vi>(group_doubt[k / W])) {
         redo_group<W>(a + 2 * k, x + 2 * k, q, d, k, sincos, stats);
       }
     }

@@ -1,0 +1,85 @@
+// mixed_recording: writes a recording that reaches every path of the frame
+// rotation, for comparing the tool's builds for different processors:
+//
+//   mixed_recording OUT.wav FRAMES [SEED]
+//
+// A complex tone of amplitude 0.5 after the canonical 44-byte header, with
+// one frame in 16 replaced: a NaN (quiet or signalling, either sign, any
+// payload), an infinity, a signed zero, a subnormal, the largest or smallest
+// normal single, a value near a power of two, or any bit pattern at all.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The same numbers on every processor and library, unlike <random>'s
+// distributions.
+struct splitmix64 {
+  std::uint64_t state;
+  std::uint64_t next() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+  }
+};
+
+std::uint32_t special_sample(splitmix64& random) {
+  const std::uint64_t r = random.next();
+  const std::uint32_t sign = static_cast<std::uint32_t>(r >> 63) << 31;
+  const std::uint32_t low = static_cast<std::uint32_t>(r >> 8) & 0x7FFFFF;
+  switch (r % 10) {
+    case 0: return sign | 0x7FC00000 | (low & 0x3FFFFF);         // quiet NaN
+    case 1: return sign | 0x7F800000 | ((low & 0x3FFFFF) | 1);   // signalling NaN
+    case 2: return sign | 0x7F800000;                            // infinity
+    case 3: return sign;                                         // zero
+    case 4: return sign | low;                                   // subnormal
+    case 5: return sign | 0x7F7FFFFF;                            // largest single
+    case 6: return sign | 0x00800000;                            // smallest normal
+    case 7: return sign | (static_cast<std::uint32_t>(1 + r % 253) << 23) | (low & 0x3);  // near a power of two
+    default: return static_cast<std::uint32_t>(r >> 16);         // any bits
+  }
+}
+
+void put_u32(std::vector<unsigned char>& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: mixed_recording OUT.wav FRAMES [SEED]\n");
+    return 2;
+  }
+  const std::uint64_t frames = std::strtoull(argv[2], nullptr, 10);
+  splitmix64 random{argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1};
+  std::vector<unsigned char> out;
+  const std::uint32_t data_bytes = static_cast<std::uint32_t>(8 * frames);
+  for (const char* tag : {"RIFF"}) out.insert(out.end(), tag, tag + 4);
+  put_u32(out, 36 + data_bytes);
+  for (const char* tag : {"WAVE", "fmt "}) out.insert(out.end(), tag, tag + 4);
+  for (std::uint32_t v : {16u, 0x00020003u, 48000u, 48000u * 8, 0x00200008u}) put_u32(out, v);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put_u32(out, data_bytes);
+  for (std::uint64_t k = 0; k < frames; ++k) {
+    const double turn = 0.0123 * static_cast<double>(k);
+    std::uint32_t a, b;
+    const float ta = static_cast<float>(0.5 * std::cos(turn)), tb = static_cast<float>(0.5 * std::sin(turn));
+    std::memcpy(&a, &ta, 4);
+    std::memcpy(&b, &tb, 4);
+    if (random.next() % 16 == 0) (random.next() % 2 ? a : b) = special_sample(random);
+    put_u32(out, a);
+    put_u32(out, b);
+  }
+  std::FILE* file = std::fopen(argv[1], "wb");
+  if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file) != 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}
