@@ -25,6 +25,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#ifdef __AVX512F__
+#include <immintrin.h>
+#endif
 
 // Internal linkage throughout: each instruction set's copy stays in its own
 // object file, so none can stand in for another at link time.
@@ -116,9 +119,16 @@ inline vf2 interleave(vf x, vf y, std::index_sequence<I...>) {
   return __builtin_shufflevector(x, y, ((I % 2) * W + I / 2)...);
 }
 
-// Singles widened to doubles, exactly.
+// Singles widened to doubles, exactly. GCC 12 splits a widening to 512 bits
+// in two halves, which costs the AVX-512 kernel a fifth of its speed, so
+// there the one instruction is asked for (written zero-masked, with all
+// lanes kept, which spares a false warning from GCC). Every other width and
+// processor takes the portable form.
 template <typename vd, typename vf>
 inline vd widen(vf v) {
+#ifdef __AVX512F__
+  if constexpr (sizeof(vd) == 64) return (vd)_mm512_maskz_cvtps_pd(0xFF, (__m256)v);
+#endif
   return __builtin_convertvector(v, vd);
 }
 
