@@ -39,22 +39,35 @@ void expect_doubt(const doubt_case& c, Predicate predicate) {
   EXPECT_EQ(doubt[1] != 0, c.in_doubt) << c.what << ", negative";
 }
 
-TEST(Certainty, RecurrenceMarginIsTheDerivedBound) {
-  std::vector<doubt_case> cases;
-  // 2^(1032 − e) units at biased exponent e: 2^-43 absolute.
-  for (std::uint64_t e : {1023u, 1022u, 1015u, 1005u}) {
-    const std::uint64_t bound = std::uint64_t{1} << (1032 - e);
-    cases.push_back({"halfway - bound", with_exponent(e, halfway_bits - bound), true});
-    cases.push_back({"halfway + bound", with_exponent(e, halfway_bits + bound), true});
-    cases.push_back({"halfway - bound - 1", with_exponent(e, halfway_bits - bound - 1), false});
-    cases.push_back({"halfway + bound + 1", with_exponent(e, halfway_bits + bound + 1), false});
-    cases.push_back({"on a single", with_exponent(e, 0), false});
+// The recurrence's window at halfway points between singles of several
+// binades, offsets in units of the proven bound: up to 0.99 of it in doubt
+// (a window narrower than the bound would pass them), 1.01 and beyond
+// certain (a window 1% wider would doubt them) and then the single on their
+// side; values near zero, where the window spans many singles, always in
+// doubt.
+TEST(Certainty, RecurrenceWindowIsTheDerivedBound) {
+  const double bound = recurrence_error_bound;
+  struct window_case {
+    double halfway; // a point halfway between two singles
+    double bounds;  // the offset from it, in units of the bound
+    bool in_doubt;
+  };
+  std::vector<window_case> cases;
+  for (double halfway : {1.0 - 0x1p-25, 0.75 + 0x1p-25, -(0.5 + 0x1p-25), 0x1.8p-10 + 0x1p-34, -(0x1p-15 + 0x1p-39)}) {
+    for (double bounds : {0.0, 0.5, -0.5, 0.99, -0.99}) cases.push_back({halfway, bounds, true});
+    for (double bounds : {1.01, -1.01, 3.0, -3.0}) cases.push_back({halfway, bounds, false});
   }
-  // From 2^-19 down the bound spans a whole single spacing.
-  cases.push_back({"2^-19 on a single", with_exponent(1004, 0), true});
-  cases.push_back({"tiny", bits(1e-30), true});
-  cases.push_back({"zero", 0, true});
-  for (const auto& c : cases) expect_doubt(c, [](vu v) { return recurrence_in_doubt<vu>(v); });
+  for (const window_case& c : cases) {
+    const double z = c.halfway + c.bounds * bound;
+    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    EXPECT_EQ(r.doubt[0] != 0, c.in_doubt) << std::hexfloat << "halfway " << c.halfway << ", offset " << c.bounds;
+    if (c.in_doubt) continue;
+    EXPECT_EQ(r.single[0], static_cast<double>(static_cast<float>(z))) << std::hexfloat << z;
+  }
+  for (double z : {0.0, -0.0, 1e-30, -0x1p-20, 0x1p-25}) {
+    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    EXPECT_NE(r.doubt[0], 0u) << std::hexfloat << z;
+  }
 }
 
 TEST(Certainty, ProductsAreInDoubtOnlyOnHalfwayAndOutsideNormalSingles) {

@@ -25,7 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#ifdef __AVX512F__
+#ifdef __AVX__
 #include <immintrin.h>
 #endif
 
@@ -119,15 +119,19 @@ inline vf2 interleave(vf x, vf y, std::index_sequence<I...>) {
   return __builtin_shufflevector(x, y, ((I % 2) * W + I / 2)...);
 }
 
-// Singles widened to doubles, exactly. GCC 12 splits a widening to 512 bits
-// in two halves, which costs the AVX-512 kernel a fifth of its speed, so
-// there the one instruction is asked for (written zero-masked, with all
-// lanes kept, which spares a false warning from GCC). Every other width and
-// processor takes the portable form.
+// Singles widened to doubles, exactly. GCC 12 splits a widening to 256 or
+// 512 bits into halves of two lanes, several instructions where the
+// processor has one, which cost the AVX2 and AVX-512 kernels a fifth of
+// their speed; there the one instruction is asked for (at 512 bits written
+// zero-masked, with all lanes kept, which spares a false warning from GCC).
+// Every other width and processor takes the portable form.
 template <typename vd, typename vf>
 inline vd widen(vf v) {
 #ifdef __AVX512F__
   if constexpr (sizeof(vd) == 64) return (vd)_mm512_maskz_cvtps_pd(0xFF, (__m256)v);
+#endif
+#ifdef __AVX__
+  if constexpr (sizeof(vd) == 32) return (vd)_mm256_cvtps_pd((__m128)v);
 #endif
   return __builtin_convertvector(v, vd);
 }

@@ -47,11 +47,12 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   return tiny ? tiny_sine_in_doubt<vi>(phase, widen<vd>(s)) : computed_doubt;
 }
 
-// One group of W frames turned by single c and s: x = a·c − b·s and
-// y = b·c + a·s in double. Returns the lanes whose rounding is in doubt.
+// One group of W frames turned by c and s, singles held as doubles:
+// x = a·c − b·s and y = b·c + a·s in double. Returns the lanes whose
+// rounding is in doubt.
 template <int W>
-inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vf c_single,
-                                          typename lanes<W>::vf s_single) {
+inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vd c,
+                                          typename lanes<W>::vd s) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vf = typename L::vf;
@@ -60,8 +61,6 @@ inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename 
   std::memcpy(&ab, in, sizeof ab);
   const vd a = widen<vd>(even_lanes<vf>(ab, frame_index));
   const vd b = widen<vd>(odd_lanes<vf>(ab, frame_index));
-  const vd c = widen<vd>(c_single);
-  const vd s = widen<vd>(s_single);
   const vd ac = a * c; // each product of two singles is exact in double
   const vd bs = b * s;
   const vd bc = b * c;
@@ -73,6 +72,14 @@ inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename 
   std::memcpy(out, &xy, sizeof xy);
   using vi = typename L::vi;
   return product_in_doubt<vi>((vi)x) | product_in_doubt<vi>((vi)y);
+}
+
+// The same with single c and s.
+template <int W>
+inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vf c_single,
+                                          typename lanes<W>::vf s_single) {
+  using vd = typename lanes<W>::vd;
+  return rotate_group<W>(in, out, widen<vd>(c_single), widen<vd>(s_single));
 }
 
 // The same with c and s read from arrays of singles.

@@ -53,22 +53,25 @@ static_assert(static_cast<long double>(std::numbers::sqrt2) * std::numbers::sqrt
 constexpr double recurrence_error_bound = 0x1p-43;
 static_assert(recurrence_error * (1 + 0x1p-40) <= recurrence_error_bound);
 
-// The bound in units in the last place of a value with biased exponent e,
-// whose unit is 2^(e − 1075): 2^-43 / 2^(e − 1075) = 2^(1032 − e).
-constexpr std::uint64_t recurrence_error_exponent_bits = 1032;
-static_assert((std::bit_cast<std::uint64_t>(recurrence_error_bound) >> 52) + 52 == recurrence_error_exponent_bits);
+// The single a value from the recurrence rounds to, when it is certain: the
+// true value lies within recurrence_error_bound of the computed z, and
+// rounding to single is monotone, so when z - window and z + window round
+// to the same single, so does the true value. The window also covers the
+// rounding of z ± window to double (|z| < 2, so half a unit is at most 2^-53).
+constexpr double recurrence_window = recurrence_error_bound * (1 + 0x1p-9);
+static_assert(recurrence_window - 0x1p-53 >= recurrence_error_bound);
 
-// A value from the recurrence: in doubt within its error bound of a halfway
-// point between singles, and always when it is so small that the bound
-// reaches 2^28 ulps (no tiny value is ever rounded from it). The true value
-// lies within the bound of the computed one whichever binade it is in, so no
-// halfway point lies between them unless one lies within the bound.
-template <typename vu>
-inline vu recurrence_in_doubt(vu value_bits) {
-  const vu exponent = (value_bits >> 52) & 0x7FF;
-  const vu too_small = exponent <= recurrence_error_exponent_bits - 28;
-  const vu bound = (vu{} + 1) << ((recurrence_error_exponent_bits - exponent) & 63);
-  return too_small | near_halfway<vu>(value_bits, bound);
+template <typename vi, typename vd>
+struct single_of_recurrence {
+  vd single; // the single that z - window rounds to, as a double
+  vi doubt;  // nonzero where z + window rounds to another
+};
+
+template <typename vi, typename vf, typename vd>
+inline single_of_recurrence<vi, vd> recurrence_single(vd z) {
+  const vd low = widen<vd>(__builtin_convertvector(z - recurrence_window, vf));
+  const vd high = widen<vd>(__builtin_convertvector(z + recurrence_window, vf));
+  return {low, (vi)(low != high)};
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
@@ -87,9 +90,9 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   auto [zs, zc] = sincos(first);
   vi doubt = {};
   for (std::size_t k = 0; k < m; k += W) {
-    const vi lane_doubt = recurrence_in_doubt<vi>((vi)zc) | recurrence_in_doubt<vi>((vi)zs) |
-                          rotate_group<W>(in + 2 * k, out + 2 * k, __builtin_convertvector(zc, vf),
-                                          __builtin_convertvector(zs, vf));
+    const auto c = recurrence_single<vi, vf>(zc);
+    const auto s = recurrence_single<vi, vf>(zs);
+    const vi lane_doubt = c.doubt | s.doubt | rotate_group<W>(in + 2 * k, out + 2 * k, c.single, s.single);
     group_doubt[k / W] = lane_doubt;
     doubt |= lane_doubt;
     const vd next_cos = zc * w_cos - zs * w_sin;
@@ -100,17 +103,49 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   return doubt;
 }
 
-// A group in doubt after the recurrence (mostly values near zero, where an
-// absolute error bound says little) is done again from its exact phases with
-// sincos_of_phase's relative bound, and what is still in doubt by the reference.
-template <int W, typename SinCos>
-inline void redo_group(const float* in, float* out, double q, double d, std::size_t k, SinCos sincos,
-                       rotation_stats& stats) {
-  double phases[W];
-  for (int l = 0; l < W; ++l) phases[l] = q + static_cast<double>(k + static_cast<std::size_t>(l) + 1) * d;
-  finish_group<W>(in, out, phases, sincos, stats);
-  stats.retried += W;
-}
+// Frames the recurrence left in doubt (mostly values near a zero crossing of
+// the sine or cosine, where an absolute error bound says little), gathered
+// from their groups and done again W at a time from their exact phases with
+// sincos_of_phase's relative bound, and what is still in doubt by the
+// reference. Near the crossings there is about one such frame per crossing:
+// doing its whole group again would spend a vector sincos on one lane.
+template <int W>
+class retry_batch {
+ public:
+  // Frame `in` (a and b), whose phase is `phase`, to be written to `out`.
+  template <typename SinCos>
+  void add(const float* in, float* out, double phase, SinCos sincos, rotation_stats& stats) {
+    phases_[size_] = phase;
+    in_[2 * size_] = in[0];
+    in_[2 * size_ + 1] = in[1];
+    targets_[size_] = out;
+    if (++size_ == W) flush(sincos, stats);
+  }
+
+  // Unused lanes take phase 0 and samples 0, which are certain.
+  template <typename SinCos>
+  void flush(SinCos sincos, rotation_stats& stats) {
+    if (size_ == 0) return;
+    for (int l = size_; l < W; ++l) {
+      phases_[l] = 0.0;
+      in_[2 * l] = in_[2 * l + 1] = 0.0f;
+    }
+    float out[2 * W];
+    finish_group<W>(in_, out, phases_, sincos, stats);
+    for (int l = 0; l < size_; ++l) {
+      targets_[l][0] = out[2 * l];
+      targets_[l][1] = out[2 * l + 1];
+    }
+    stats.retried += static_cast<std::uint64_t>(size_);
+    size_ = 0;
+  }
+
+ private:
+  double phases_[W];
+  float in_[2 * W];
+  float* targets_[W];
+  int size_ = 0;
+};
 
 // Rotates n frames of a closed-form run from `in` to `out`: frame j (from 1)
 // has the phase `phase` + j·d, exact in double. (w_cos, w_sin) is e^{i·W·d}
@@ -121,6 +156,7 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
                        SinCos sincos, rotation_stats& stats) {
   using vi = typename lanes<W>::vi;
   vi group_doubt[recurrence_piece / W];
+  retry_batch<W> retries;
   const std::size_t whole = n - n % W;
   for (std::size_t start = 0; start < whole; start += recurrence_piece) {
     const std::size_t m = std::min(recurrence_piece, whole - start);
@@ -129,11 +165,16 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     float* x = out + 2 * start;
     if (!any_lane<vi>(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
     for (std::size_t k = 0; k < m; k += W) {
-      if (any_lane<vi>(group_doubt[k / W])) {
-        redo_group<W>(a + 2 * k, x + 2 * k, q, d, k, sincos, stats);
+      const vi doubt = group_doubt[k / W];
+      if (!any_lane<vi>(doubt)) continue;
+      for (int l = 0; l < W; ++l) {
+        if (doubt[l] == 0) continue;
+        const std::size_t j = k + static_cast<std::size_t>(l);
+        retries.add(a + 2 * j, x + 2 * j, q + static_cast<double>(j + 1) * d, sincos, stats);
       }
     }
   }
+  retries.flush(sincos, stats);
   for (std::size_t k = whole; k < n; ++k) {
     rotate_frame_reference(out + 2 * k, phase + static_cast<double>(k + 1) * d, in[2 * k], in[2 * k + 1]);
   }
