@@ -4,6 +4,9 @@
 # `median`.
 bash scripts/install_deps.sh
 [[ -x /usr/bin/time ]] || { apt-get update -qq && apt-get install -y -qq time >/dev/null; }
+# VOLK, for the inexact peer in run.sh; the benchmarks run without it too.
+pkg-config --exists volk || { apt-get update -qq && apt-get install -y -qq libvolk2-dev >/dev/null; } ||
+  echo "libvolk2-dev could not be installed; VOLK is left out" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" >/dev/null
 root=$PWD

@@ -36,10 +36,6 @@ std::size_t pass_header(input_file& input, output_file& output) {
 
 namespace {
 
-// 128 KiB a read and a write: measured a little faster than larger blocks,
-// and both buffers stay in the second-level cache.
-constexpr std::size_t block_frames = 16 * 1024;
-
 // The two blocks of the frame loop. Static, so that nothing is allocated once
 // the files are open: the tool runs the loop once, on one thread.
 float samples_block[2 * block_frames];

@@ -17,6 +17,11 @@ inline constexpr std::size_t search_window_length = 256;
 inline constexpr std::size_t no_tag_header_length = 7;
 inline constexpr std::size_t frame_bytes = 8;
 
+// Frames in each read and write of the frame loop, 512 KiB: a tenth faster than
+// 128 KiB on an AMD EPYC (1 MiB no faster, 4 MiB slower), and both blocks still
+// fit a 1 MiB second-level cache.
+inline constexpr std::size_t block_frames = 64 * 1024;
+
 // Header length for the bytes of the search window: up to and including the
 // four bytes after the first "data" tag, or 7 when there is none.
 std::size_t header_length_of(const unsigned char* window, std::size_t length);

@@ -49,9 +49,9 @@ class Faults : public scratch_test {
   }
 };
 
-// A recording longer than one block of the frame loop.
+// A recording of several blocks of the frame loop, and a remainder.
 const std::string& long_recording() {
-  static const std::string bytes = recording(100'000, 5);
+  static const std::string bytes = recording(3 * wavrot::block_frames + 5'000, 5);
   return bytes;
 }
 
@@ -262,7 +262,7 @@ struct read_error_case {
 };
 
 TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
-  constexpr std::uint64_t block = 8 * 16384;  // the frame loop's block
+  constexpr std::uint64_t block = wavrot::frame_bytes * wavrot::block_frames;
   const read_error_case cases[] = {
       {"inside the header's search window", 100, 0},
       {"at the start of the second block", 44 + block, 44 + block},
@@ -567,11 +567,12 @@ struct change_case {
 };
 
 TEST_F(Faults, InputChangedWhileRunning) {
-  const std::string original = recording(200'000, 3);  // several blocks of the frame loop
-  const std::uint64_t frames_end = 44 + 8 * 200'000;
+  constexpr std::uint64_t frames = 3 * wavrot::block_frames + 3'000;  // several blocks of the frame loop
+  const std::string original = recording(frames, 3);
+  const std::uint64_t frames_end = 44 + 8 * frames;
   const change_case cases[] = {
       {"cut inside a sample", 44 + 8 * 1000 + 5},
-      {"cut after a whole block", 44 + 8 * 65536},
+      {"cut after a whole block", 44 + 8 * wavrot::block_frames},
       {"cut inside the last frame", frames_end - 4},
       {"cut to the header", 44},
       {"cut to nothing", 0},

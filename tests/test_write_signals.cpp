@@ -3,6 +3,7 @@
 // whose reader has gone (SIGPIPE). The built tool reports them like any failed
 // write, with status 1 and one line, and what it did write is exact.
 #include "run_tool.hpp"
+#include "sample_path.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ constexpr std::chrono::seconds patience{30};
 
 // Several blocks of the frame loop, far more than a pipe holds.
 const std::string& long_recording() {
-  static const std::string bytes = recording(100'000, 5);
+  static const std::string bytes = recording(3 * wavrot::block_frames + 5'000, 5);
   return bytes;
 }
 
