@@ -4,10 +4,12 @@
 // each rounding point and each special case.
 #include "rotation/extended/extended.hpp"
 #include "rotation/reference_model.hpp"
+#include "x87_model.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -41,6 +43,13 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 // comparing and printing alike.
 extended result(double v) { return {bits(v), 0}; }
 extended result(float v) { return {bits(v), 0}; }
+
+// The model's rotation of the frame (a, b) by c and s: {x, y}.
+std::array<float, 2> rotated(float a, float b, float c, float s) {
+  std::array<float, 2> frame;
+  rotate_frame_by(frame.data(), c, s, a, b);
+  return frame;
+}
 
 struct known_value {
   const char* what;
@@ -89,7 +98,7 @@ TEST(ExtendedKnownValues, TiesAtEachRoundingPoint) {
       {"1 + 3 * 2^-24 to single ties up", result(to_single(x(0x3FFF, 0x8000018000000000))),
        result(std::bit_cast<float>(0x3F800002u))},
       {"x = (1 + 2^-12)^2 + 2^-80 lands on the midpoint in extended, then ties to even",
-       result(rotated_x(1.0f + 0x1p-12f, -0x1p-40f, 1.0f + 0x1p-12f, 0x1p-40f)),
+       result(rotated(1.0f + 0x1p-12f, -0x1p-40f, 1.0f + 0x1p-12f, 0x1p-40f)[0]),
        result(std::bit_cast<float>(0x3F801000u))},
       // Subnormal rounding points.
       {"2^-1075 to double ties to +0", result(to_double(x(0x3BCC, top_bit))), result(0.0)},
@@ -163,7 +172,6 @@ TEST(ExtendedKnownValues, NaNsInfinitiesAndZerosFollowX87) {
 
 // ---- against x87 long double ----
 
-static_assert(std::numeric_limits<long double>::digits == 64, "long double must be x87 extended");
 
 long double to_x87(extended v) {
   long double r = 0;
@@ -309,37 +317,25 @@ struct outcome {
   extended x87;
 };
 
-// The value in an x87 register, loaded with flds or fldl as the model loads
-// its operands before it computes with them. x87 picks between two NaN
-// operands as the instruction sees them: a signalling NaN taken straight
-// from memory (fmuls, faddl), as the compiler would otherwise do, still
-// counts as signalling against a quiet one, while a loaded one is quiet.
-template <class T>
-long double loaded(T v) {
-  long double r = v;
-  asm("" : "+t"(r));
-  return r;
-}
-
 outcome evaluate(operation op, const operands& in) {
   const double rate = in.d[0], step = in.d[0], phase = in.d[1];
   const float a = in.f[0], b = in.f[1], c = in.f[2], s = in.f[3];
   const extended u = in.e[0], v = in.e[1];
   switch (op) {
     case operation::phase_step:
-      return {result(compute_phase_step(rate)), result(static_cast<double>((loaded(rate) * loaded(two_pi)) / loaded(125.0)))};
+      return {result(compute_phase_step(rate)), result(x87_model::compute_phase_step(rate))};
     case operation::phase_advance:
-      return {result(advance_phase(phase, step)), result(static_cast<double>(loaded(step) + loaded(phase)))};
+      return {result(advance_phase(phase, step)), result(x87_model::advance_phase(phase, step))};
     case operation::rotated_x:
-      return {result(rotated_x(a, b, c, s)), result(static_cast<float>(loaded(a) * loaded(c) - loaded(b) * loaded(s)))};
+      return {result(rotated(a, b, c, s)[0]), result(x87_model::rotated_x(a, b, c, s))};
     case operation::rotated_y:
-      return {result(rotated_y(a, b, c, s)), result(static_cast<float>(loaded(b) * loaded(c) + loaded(a) * loaded(s)))};
+      return {result(rotated(a, b, c, s)[1]), result(x87_model::rotated_y(a, b, c, s))};
     case operation::add: return {add(u, v), result(to_x87(u) + to_x87(v))};
     case operation::subtract: return {subtract(u, v), result(to_x87(u) - to_x87(v))};
     case operation::multiply: return {multiply(u, v), result(to_x87(u) * to_x87(v))};
     case operation::divide: return {divide(u, v), result(to_x87(u) / to_x87(v))};
-    case operation::double_to_extended: return {to_extended(in.d[0]), result(loaded(in.d[0]))};
-    case operation::single_to_extended: return {to_extended(in.f[0]), result(loaded(in.f[0]))};
+    case operation::double_to_extended: return {to_extended(in.d[0]), result(x87_model::loaded(in.d[0]))};
+    case operation::single_to_extended: return {to_extended(in.f[0]), result(x87_model::loaded(in.f[0]))};
     case operation::extended_to_double: return {result(to_double(u)), result(static_cast<double>(to_x87(u)))};
     case operation::extended_to_single: return {result(to_single(u)), result(static_cast<float>(to_x87(u)))};
     case operation::count: break;
@@ -398,7 +394,7 @@ const std::vector<std::uint64_t>& fractions_rounding_onto_midpoints() {
     while (fractions.size() < 256) {
       const std::uint64_t fraction = r() >> 12;
       const double rate = std::bit_cast<double>(0x3FF0000000000000 | fraction);
-      const long double quotient = (loaded(rate) * loaded(two_pi)) / loaded(125.0);
+      const long double quotient = (x87_model::loaded(rate) * x87_model::loaded(two_pi)) / 125.0L;
       if ((result(quotient).significand & 0x7FF) == 0x400) fractions.push_back(fraction);
     }
     return fractions;

@@ -115,6 +115,19 @@ struct fifo_case {
   std::string message; // empty: the run succeeds, at rate 0
 };
 
+// With the FIFO in the input's place the run fails with the case's message
+// and leaves the output empty; in the rate file's place it rotates at rate 0.
+void expect_fifo_outcome(const scratch_directory& dir, const fifo_case& c, const std::string& input,
+                         const tool_result& result) {
+  if (c.message.empty()) {
+    expect_success(result);
+    EXPECT_TRUE(same_bytes(read_file(dir / "in_rot.wav"), rotated(input, 44, 0.0)));
+  } else {
+    expect_failure(result, c.message);
+    EXPECT_EQ(read_file(dir / "in_rot.wav"), "");
+  }
+}
+
 TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
   const std::string input = recording(3000, 3);
   const fifo_case cases[] = {
@@ -134,13 +147,7 @@ TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
 
     const tool_result result = run_tool(dir.path(), {"in.wav"}, within(patience));
     EXPECT_FALSE(result.timed_out);
-    if (c.message.empty()) {
-      expect_success(result);
-      EXPECT_TRUE(same_bytes(read_file(dir / "in_rot.wav"), rotated(input, 44, 0.0)));
-    } else {
-      expect_failure(result, c.message);
-      EXPECT_EQ(read_file(dir / "in_rot.wav"), "");
-    }
+    expect_fifo_outcome(dir, c, input, result);
     expect_writer_still_waiting(writer, fifo, sent);
   }
 }
@@ -353,13 +360,7 @@ TEST_F(SharedFiles, FifoPutInPlaceAfterTheLookupIsNotOpenedWithoutProc) {
         preloaded_faults({std::string("WAVROT_SWAPPED_PATH=") + c.fifo, "WAVROT_SWAPPED_IN=swapped_in"});
     const tool_result result = run_without_proc(dir.path(), {"in.wav"}, options);
     ASSERT_TRUE(fs::is_fifo(dir / c.fifo)) << "the FIFO was not put in place";
-    if (c.message.empty()) {
-      expect_success(result);
-      EXPECT_TRUE(same_bytes(read_file(dir / "in_rot.wav"), rotated(input, 44, 0.0)));
-    } else {
-      expect_failure(result, c.message);
-      EXPECT_EQ(read_file(dir / "in_rot.wav"), "");
-    }
+    expect_fifo_outcome(dir, c, input, result);
     expect_writer_still_waiting(writer, dir / c.fifo, sent);
   }
 }

@@ -17,30 +17,33 @@ namespace x87_model {
 
 inline constexpr double two_pi = 6.283185307179586;
 
-inline double compute_phase_step(double rate) {
-  const long double product = static_cast<long double>(rate) * static_cast<long double>(two_pi);
-  const long double quotient = product / 125.0L;
-  return static_cast<double>(quotient);
-}
-
-inline double advance_phase(double phase, double phase_step) {
-  const long double sum = static_cast<long double>(phase_step) + static_cast<long double>(phase);
-  return static_cast<double>(sum);
-}
 
 // Out of line, so that the compiler cannot merge them into one sincosl
 // call, whose last bits may differ.
 __attribute__((noinline)) inline long double cosine(double phase) { return std::cos(static_cast<long double>(phase)); }
 __attribute__((noinline)) inline long double sine(double phase) { return std::sin(static_cast<long double>(phase)); }
 
-// A single loaded into an x87 register, as the tool's x87 build did it: the
-// load makes a signalling NaN quiet before any product sees it. (A product
-// that took the single from memory would see it signalling, and then the
-// other operand's NaN would win.)
-inline long double loaded(float x) {
+// A single or double loaded into an x87 register before any operation sees
+// it, as the tool's x87 build loaded the samples: the load makes a
+// signalling NaN quiet. (An operation that took it straight from memory,
+// fmuls or faddl, would see it signalling, and then the other operand's NaN
+// would win.) The software format takes every operand so.
+template <class T>
+inline long double loaded(T x) {
   long double v = x;
   asm volatile("" : "+t"(v));
   return v;
+}
+
+inline double compute_phase_step(double rate) {
+  const long double product = loaded(rate) * loaded(two_pi);
+  const long double quotient = product / 125.0L;
+  return static_cast<double>(quotient);
+}
+
+inline double advance_phase(double phase, double phase_step) {
+  const long double sum = loaded(phase_step) + loaded(phase);
+  return static_cast<double>(sum);
 }
 
 inline float rotated_x(float a, float b, float c, float s) {

@@ -39,25 +39,14 @@ struct single_cos_sin {
 // to single.
 single_cos_sin cos_sin_single(double phase);
 
-// x = a·c − b·s: both products are exact in extended (24 + 24 bits), the
-// difference is rounded once to extended and then to single.
-inline float rotated_x(float a, float b, float c, float s) {
-  const extended ac = multiply(to_extended(a), to_extended(c));
-  const extended bs = multiply(to_extended(b), to_extended(s));
-  return to_single(subtract(ac, bs));
-}
-
-// y = b·c + a·s, rounded the same way.
-inline float rotated_y(float a, float b, float c, float s) {
-  const extended bc = multiply(to_extended(b), to_extended(c));
-  const extended as = multiply(to_extended(a), to_extended(s));
-  return to_single(add(bc, as));
-}
-
-// One frame (a, b) turned by the single c and s, written to frame[0] and frame[1].
+// One frame (a, b) turned by the single c and s, written to frame[0] and
+// frame[1]: x = a·c − b·s and y = b·c + a·s. Each product is exact in
+// extended (24 + 24 bits); the difference and the sum are rounded once to
+// extended and then to single.
 inline void rotate_frame_by(float* frame, float c, float s, float a, float b) {
-  frame[0] = rotated_x(a, b, c, s);
-  frame[1] = rotated_y(a, b, c, s);
+  const extended ea = to_extended(a), eb = to_extended(b), ec = to_extended(c), es = to_extended(s);
+  frame[0] = to_single(subtract(multiply(ea, ec), multiply(eb, es)));
+  frame[1] = to_single(add(multiply(eb, ec), multiply(ea, es)));
 }
 
 // One frame (a, b) turned by `phase`, written to frame[0] and frame[1].

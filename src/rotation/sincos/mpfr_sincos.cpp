@@ -2,6 +2,8 @@
 // bits of precision, extended's exponent range, its subnormals.
 #include "extended_sincos.hpp"
 
+#include "rotation/extended/rounding.hpp"
+
 #include <mpfr.h>
 
 #include <cstdint>
@@ -15,16 +17,16 @@ namespace {
 constexpr mpfr_exp_t extended_emin = -16444;
 constexpr mpfr_exp_t extended_emax = 16384;
 
-// The extended value of y, which holds at most 64 significant bits and is
-// nonzero and normal in extended (sines and cosines of nonzero doubles are).
-extended extended_of(mpfr_t y) {
+// The extended value of y, which is nonzero and holds at most 64 significant
+// bits, so that the rounding keeps it exactly.
+extended value_of(mpfr_t y) {
   const bool negative = mpfr_signbit(y) != 0;
   const mpfr_exp_t e = mpfr_get_exp(y);
   mpfr_abs(y, y, MPFR_RNDN);
   mpfr_mul_2si(y, y, 64 - e, MPFR_RNDN); // exact: an integer in [2^63, 2^64)
   const std::uint64_t significand = mpfr_get_uj(y, MPFR_RNDN);
-  const auto biased_exponent = static_cast<std::uint16_t>(e - 1 + 16383);
-  return {significand, static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased_exponent)};
+  using namespace extended_detail;
+  return extended_of(round_to_format(extended_format, negative, significand, static_cast<int>(e) - 64, false));
 }
 
 } // namespace
@@ -44,7 +46,7 @@ extended_sin_cos sincos_extended_by_mpfr(double phase) {
   const auto direction = [](int code) { return code == 0 ? 0 : code == 1 ? 1 : -1; };
   mpfr_subnormalize(sin, direction(inexact & 3), MPFR_RNDN);
   mpfr_subnormalize(cos, direction((inexact >> 2) & 3), MPFR_RNDN);
-  const extended_sin_cos result = {extended_of(sin), extended_of(cos)};
+  const extended_sin_cos result = {value_of(sin), value_of(cos)};
   mpfr_clears(x, sin, cos, static_cast<mpfr_ptr>(nullptr));
   mpfr_set_emin(saved_emin);
   mpfr_set_emax(saved_emax);
