@@ -5,10 +5,10 @@
 // doubt goes a slower, exact way.
 //
 // Why double is enough when the test passes:
-//  - sin and cos: our sincos is within trig_error_ulps of the extended
-//    routine's result (sincos/phase_sincos.hpp). Unless the double lies
-//    within that bound of a point halfway between two singles, both round to
-//    the same single.
+//  - sin and cos: our sincos is within trig_error_ulps of the reference's
+//    extended value (sincos/phase_sincos.hpp). Unless the double lies within
+//    that bound of a point halfway between two singles, both round to the
+//    same single.
 //  - x = a·c − b·s: the products of two singles are exact in double. The
 //    double sum and the extended sum are the exact sum rounded to 53 and 64
 //    bits; rounding is monotone and halfway points between singles are
