@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -59,15 +60,34 @@ TEST(Certainty, RecurrenceWindowIsTheDerivedBound) {
   }
   for (const window_case& c : cases) {
     const double z = c.halfway + c.bounds * bound;
-    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    const auto r = recurrence_single<lanes<2>::vf>(vd{z, z});
     EXPECT_EQ(r.doubt[0] != 0, c.in_doubt) << std::hexfloat << "halfway " << c.halfway << ", offset " << c.bounds;
     if (c.in_doubt) continue;
     EXPECT_EQ(r.single[0], static_cast<double>(static_cast<float>(z))) << std::hexfloat << z;
   }
   for (double z : {0.0, -0.0, 1e-30, -0x1p-20, 0x1p-25}) {
-    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
-    EXPECT_NE(r.doubt[0], 0u) << std::hexfloat << z;
+    const auto r = recurrence_single<lanes<2>::vf>(vd{z, z});
+    EXPECT_NE(r.doubt[0], 0) << std::hexfloat << z;
   }
+}
+
+// What the products' test takes from the window: no value below 2^-18 (a
+// unit below smallest_turn_unit) passes it, anywhere in the binade below,
+// while values from 2^-18 up can.
+TEST(Certainty, RecurrenceWindowPassesNoTurnWithASmallerUnit) {
+  ASSERT_EQ(smallest_turn_unit, 0x1p-18 * 0x1p-23);
+  std::mt19937_64 random(16);
+  int passed_above = 0;
+  for (int i = 0; i < 100'000; ++i) {
+    const double offset = std::ldexp(static_cast<double>(random() >> 11), -53); // [0, 1)
+    const double below = 0x1p-19 * (1 + offset);
+    const double above = 0x1p-18 * (1 + offset);
+    for (double z : {below, -below}) {
+      EXPECT_NE(recurrence_single<lanes<2>::vf>(vd{z, z}).doubt[0], 0) << std::hexfloat << z;
+    }
+    passed_above += recurrence_single<lanes<2>::vf>(vd{above, above}).doubt[0] == 0;
+  }
+  EXPECT_GT(passed_above, 0);
 }
 
 TEST(Certainty, ProductsAreInDoubtOnlyOnHalfwayAndOutsideNormalSingles) {
@@ -85,6 +105,44 @@ TEST(Certainty, ProductsAreInDoubtOnlyOnHalfwayAndOutsideNormalSingles) {
       {"NaN", bits(std::numeric_limits<double>::quiet_NaN()), true},
   };
   for (const auto& c : cases) expect_doubt(c, [](vu v) { return product_in_doubt<vu>(v); });
+}
+
+// Turned by c and s from the recurrence, a frame is in doubt when x or y
+// lies on a halfway point, or when a sample is not zero or ordinary; the
+// smallest ordinary sample is certain and the single below it is not, so
+// that moving the bound one step down fails here.
+TEST(Certainty, ProductsByACertainTurnAreInDoubtOnHalfwayOrForUnusualSamples) {
+  const float below_ordinary = std::nextafter(smallest_ordinary_sample, 0.0f);
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    float a, b;
+    double c, s;
+    bool in_doubt;
+  } cases[] = {
+      {"x on the halfway point 1 + 2^-24", 1.0f, -0x1p-6f, 1.0, 0x1p-18, true},
+      {"x a unit of double beside it", 1.0f, -0x1p-6f * (1 + 0x1p-23f), 1.0, 0x1p-18, false},
+      {"y on a halfway point", 0x1p-6f, 1.0f, 1.0, 0x1p-18, true},
+      {"ordinary samples", 0.5f, -0.25f, 0.75, 0.5, false},
+      {"zeros", 0.0f, -0.0f, 0.75, 0.5, false},
+      {"smallest ordinary sample", smallest_ordinary_sample, -smallest_ordinary_sample, 0x1p-18, 1.0, false},
+      {"the single below it", below_ordinary, 1.0f, 0.75, 0.5, true},
+      {"it, negative, as b", 1.0f, -below_ordinary, 0.75, 0.5, true},
+      {"smallest normal single", std::numeric_limits<float>::min(), 0.0f, 0.75, 0.5, true},
+      {"subnormal", std::numeric_limits<float>::denorm_min(), 1.0f, 0.75, 0.5, true},
+      {"largest single", std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 0.75, 0.5, false},
+      {"infinity", inf, 1.0f, 0.75, 0.5, true},
+      {"minus infinity as b", 1.0f, -inf, 0.75, 0.5, true},
+      {"NaN", 1.0f, std::numeric_limits<float>::quiet_NaN(), 0.75, 0.5, true},
+  };
+  for (const auto& c : cases) {
+    const float in[4] = {c.a, c.b, 0.5f, 0.5f}; // the second frame is certain
+    float out[4];
+    const auto doubt = rotate_group_by_certain_turn<2>(in, out, vd{c.c, c.c}, vd{c.s, c.s});
+    const vu lanes_doubt = (vu)doubt.on_halfway | doubt.samples;
+    EXPECT_EQ(lanes_doubt[0] != 0, c.in_doubt) << c.what;
+    EXPECT_EQ(lanes_doubt[1], 0u) << c.what;
+  }
 }
 
 TEST(Certainty, TinySineIsInDoubtExactlyOnHalfwayPoints) {

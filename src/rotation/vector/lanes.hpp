@@ -45,6 +45,8 @@ struct lanes;
     typedef std::uint64_t vi __attribute__((vector_size(8 * W)));         \
     typedef float vf __attribute__((vector_size(4 * W)));                 \
     typedef float vf2 __attribute__((vector_size(8 * W)));                \
+    typedef std::uint32_t vu2 __attribute__((vector_size(8 * W)));        \
+    typedef std::int64_t vm __attribute__((vector_size(8 * W)));         \
   };
 WAVROT_LANES(2)
 WAVROT_LANES(4)
@@ -104,6 +106,40 @@ inline vu product_in_doubt(vu value_bits) {
   const vu on_halfway = near_halfway<vu>(value_bits, 0);
   const vu out_of_range = ((m - smallest_normal_single_bits) > (infinity_bits - smallest_normal_single_bits)) & (m != 0);
   return on_halfway | out_of_range;
+}
+
+// The recurrence's certain c and s have a unit in the last place of at
+// least smallest_turn_unit (proof in run_kernel.hpp). Turned by them, a frame
+// whose samples a and b are each zero or ordinary (finite, and at least
+// smallest_ordinary_sample in magnitude) can only be in doubt on a halfway
+// point:
+//  - a nonzero ordinary sample has a unit of at least 2^-85, so every
+//    product, and the exact x = a·c − b·s and y = b·c + a·s, are whole
+//    multiples of 2^-85 · 2^-41 = 2^-126. Nonzero, they are at least 2^-126,
+//    the smallest normal single, and so are their roundings to double: none
+//    lies among the subnormal singles, whose halfway points the test on the
+//    dropped bits does not see.
+//  - finite samples and turns keep every product and sum finite: no NaN.
+// A frame with any other sample (subnormal, below smallest_ordinary_sample,
+// infinite or NaN) is in doubt.
+constexpr double smallest_turn_unit = 0x1p-41;
+constexpr float smallest_ordinary_sample = 0x1p-62f;
+constexpr std::uint32_t smallest_ordinary_sample_bits = std::bit_cast<std::uint32_t>(smallest_ordinary_sample);
+static_assert(smallest_turn_unit *
+                  (std::bit_cast<float>(smallest_ordinary_sample_bits + 1) - smallest_ordinary_sample) >=
+              0x1p-126);
+constexpr std::uint32_t single_infinity_bits = 0x7F800000;
+
+// Frames (a and b as the low and high half of each 64-bit lane) holding a
+// sample in doubt: nonzero lanes. Each sample's magnitude m < 2^31 is tested
+// on the sign bits of m - smallest_ordinary_sample (m below it), -m (m
+// nonzero) and (infinity - 1) - m (m infinite or NaN), none of which
+// overflows.
+template <typename vi, typename vu2>
+inline vi samples_in_doubt(vi frame_bits) {
+  const vu2 m = (vu2)frame_bits & 0x7FFFFFFF;
+  const vu2 doubt = ((m - smallest_ordinary_sample_bits) & (0 - m)) | ((single_infinity_bits - 1) - m);
+  return (vi)doubt & 0x8000000080000000;
 }
 
 template <typename vf, typename vf2, std::size_t... I>

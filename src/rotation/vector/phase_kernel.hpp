@@ -48,11 +48,16 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
 }
 
 // One group of W frames turned by c and s, singles held as doubles:
-// x = a·c − b·s and y = b·c + a·s in double. Returns the lanes whose
-// rounding is in doubt.
+// x = a·c − b·s and y = b·c + a·s in double, stored rounded to single.
+// Returns x and y, and the frames' samples as they were read.
 template <int W>
-inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vd c,
-                                          typename lanes<W>::vd s) {
+struct rotated_group {
+  typename lanes<W>::vd x, y;
+  typename lanes<W>::vf2 samples;
+};
+template <int W>
+inline rotated_group<W> rotate_and_store(const float* in, float* out, typename lanes<W>::vd c,
+                                         typename lanes<W>::vd s) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vf = typename L::vf;
@@ -70,8 +75,34 @@ inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename 
   const typename L::vf2 xy = interleave<typename L::vf2, vf, W>(
       __builtin_convertvector(x, vf), __builtin_convertvector(y, vf), std::make_index_sequence<2 * W>());
   std::memcpy(out, &xy, sizeof xy);
-  using vi = typename L::vi;
-  return product_in_doubt<vi>((vi)x) | product_in_doubt<vi>((vi)y);
+  return {x, y, ab};
+}
+
+// The same, returning the lanes whose rounding is in doubt.
+template <int W>
+inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vd c,
+                                          typename lanes<W>::vd s) {
+  using vi = typename lanes<W>::vi;
+  const rotated_group<W> r = rotate_and_store<W>(in, out, c, s);
+  return product_in_doubt<vi>((vi)r.x) | product_in_doubt<vi>((vi)r.y);
+}
+
+// The same for c and s whose units are at least smallest_turn_unit (proof in
+// lanes.hpp): frames whose samples are each zero or ordinary can only be in
+// doubt on a halfway point. Returns the lanes on one, and the lanes (nonzero)
+// with a sample in doubt.
+template <int W>
+struct certain_turn_doubt {
+  typename lanes<W>::vm on_halfway;
+  typename lanes<W>::vi samples;
+};
+template <int W>
+inline certain_turn_doubt<W> rotate_group_by_certain_turn(const float* in, float* out, typename lanes<W>::vd c,
+                                                          typename lanes<W>::vd s) {
+  using vi = typename lanes<W>::vi;
+  const rotated_group<W> r = rotate_and_store<W>(in, out, c, s);
+  return {(((vi)r.x & dropped_bits) == halfway) | (((vi)r.y & dropped_bits) == halfway),
+          samples_in_doubt<vi, typename lanes<W>::vu2>((vi)r.samples)};
 }
 
 // The same with single c and s.

@@ -61,17 +61,27 @@ static_assert(recurrence_error * (1 + 0x1p-40) <= recurrence_error_bound);
 constexpr double recurrence_window = recurrence_error_bound * (1 + 0x1p-9);
 static_assert(recurrence_window - 0x1p-53 >= recurrence_error_bound);
 
-template <typename vi, typename vd>
+// A value this test passes has a unit of at least smallest_turn_unit, which
+// the products' test relies on: z - window and z + window, rounded to double,
+// both round to its single c, so the reals that round to c (at most a unit
+// of c) span more than 2·window - 2^-52, more than half of
+// smallest_turn_unit; c's unit, a power of two, is at least
+// smallest_turn_unit.
+static_assert(2 * recurrence_window - 0x1p-52 > smallest_turn_unit / 2);
+
+// The single z rounds to, as a double, and whether it is in doubt: z - window
+// and z + window round to different singles.
+template <typename vd, typename vm>
 struct single_of_recurrence {
-  vd single; // the single that z - window rounds to, as a double
-  vi doubt;  // nonzero where z + window rounds to another
+  vd single;
+  vm doubt;
 };
 
-template <typename vi, typename vf, typename vd>
-inline single_of_recurrence<vi, vd> recurrence_single(vd z) {
+template <typename vf, typename vd>
+inline auto recurrence_single(vd z) {
   const vd low = widen<vd>(__builtin_convertvector(z - recurrence_window, vf));
   const vd high = widen<vd>(__builtin_convertvector(z + recurrence_window, vf));
-  return {low, (vi)(low != high)};
+  return single_of_recurrence<vd, decltype(low != high)>{low, low != high};
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
@@ -90,9 +100,10 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   auto [zs, zc] = sincos(first);
   vi doubt = {};
   for (std::size_t k = 0; k < m; k += W) {
-    const auto c = recurrence_single<vi, vf>(zc);
-    const auto s = recurrence_single<vi, vf>(zs);
-    const vi lane_doubt = c.doubt | s.doubt | rotate_group<W>(in + 2 * k, out + 2 * k, c.single, s.single);
+    const auto c = recurrence_single<vf>(zc);
+    const auto s = recurrence_single<vf>(zs);
+    const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
+    const vi lane_doubt = (vi)(c.doubt | s.doubt | products.on_halfway) | products.samples;
     group_doubt[k / W] = lane_doubt;
     doubt |= lane_doubt;
     const vd next_cos = zc * w_cos - zs * w_sin;
@@ -163,10 +174,10 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     const double q = phase + static_cast<double>(start) * d;
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
-    if (!any_lane<vi>(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
+    if (!any_lane(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
     for (std::size_t k = 0; k < m; k += W) {
       const vi doubt = group_doubt[k / W];
-      if (!any_lane<vi>(doubt)) continue;
+      if (!any_lane(doubt)) continue;
       for (int l = 0; l < W; ++l) {
         if (doubt[l] == 0) continue;
         const std::size_t j = k + static_cast<std::size_t>(l);
