@@ -55,33 +55,43 @@ static_assert(recurrence_error * (1 + 0x1p-40) <= recurrence_error_bound);
 
 // The single a value from the recurrence rounds to, when it is certain: the
 // true value lies within recurrence_error_bound of the computed z, and
-// rounding to single is monotone, so when z - window and z + window round
-// to the same single, so does the true value. The window also covers the
-// rounding of z ± window to double (|z| < 2, so half a unit is at most 2^-53).
+// rounding to single is monotone, so when no point halfway between two
+// singles lies between z - window and z + window, the true value and z round
+// to the same single. The window also covers the rounding of z ± window to
+// double (|z| < 2, so half a unit is at most 2^-53).
 constexpr double recurrence_window = recurrence_error_bound * (1 + 0x1p-9);
 static_assert(recurrence_window - 0x1p-53 >= recurrence_error_bound);
 
+// The test works on the bits of low = z - window and high = z + window: a
+// double's bits plus half a unit of single (`halfway` in the dropped bits),
+// shifted right by those 29 bits, count the single-rounding cells by
+// magnitude, from one halfway point (included) to the next. When low and
+// high keep the same bits above the dropped ones, they share the sign and
+// the cell, and no halfway point lies in the magnitudes between them, at
+// most at the smaller one itself, which the true value and z exceed. Below
+// the normal singles these cells are narrower than real ones, but there
+// every cell is far narrower than the window, so the test never passes.
+//
 // A value this test passes has a unit of at least smallest_turn_unit, which
-// the products' test relies on: z - window and z + window, rounded to double,
-// both round to its single c, so the reals that round to c (at most a unit
-// of c) span more than 2·window - 2^-52, more than half of
-// smallest_turn_unit; c's unit, a power of two, is at least
+// the products' test relies on: its cell, at most a unit of its single c
+// wide, spans more than high - low ≥ 2·window - 2^-52, which is more than
+// half of smallest_turn_unit; c's unit, a power of two, is at least
 // smallest_turn_unit.
 static_assert(2 * recurrence_window - 0x1p-52 > smallest_turn_unit / 2);
 
-// The single z rounds to, as a double, and whether it is in doubt: z - window
-// and z + window round to different singles.
+// The single z rounds to, as a double, and whether it is in doubt.
 template <typename vd, typename vm>
 struct single_of_recurrence {
   vd single;
   vm doubt;
 };
 
-template <typename vf, typename vd>
+template <typename vi, typename vf, typename vd>
 inline auto recurrence_single(vd z) {
-  const vd low = widen<vd>(__builtin_convertvector(z - recurrence_window, vf));
-  const vd high = widen<vd>(__builtin_convertvector(z + recurrence_window, vf));
-  return single_of_recurrence<vd, decltype(low != high)>{low, low != high};
+  const vi low = (vi)(z - recurrence_window) + halfway;
+  const vi high = (vi)(z + recurrence_window) + halfway;
+  const auto doubt = ((low ^ high) & ~dropped_bits) != 0;
+  return single_of_recurrence<vd, decltype(doubt)>{widen<vd>(__builtin_convertvector(z, vf)), doubt};
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
@@ -100,8 +110,8 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   auto [zs, zc] = sincos(first);
   vi doubt = {};
   for (std::size_t k = 0; k < m; k += W) {
-    const auto c = recurrence_single<vf>(zc);
-    const auto s = recurrence_single<vf>(zs);
+    const auto c = recurrence_single<vi, vf>(zc);
+    const auto s = recurrence_single<vi, vf>(zs);
     const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
     const vi lane_doubt = (vi)(c.doubt | s.doubt | products.on_halfway) | products.samples;
     group_doubt[k / W] = lane_doubt;
