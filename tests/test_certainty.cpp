@@ -73,7 +73,8 @@ TEST(Certainty, RecurrenceWindowIsTheDerivedBound) {
 
 // What the products' test takes from the window: no value below 2^-18 (a
 // unit below smallest_turn_unit) passes it, anywhere in the binade below,
-// while values from 2^-18 up can.
+// while values from 2^-18 up can; and a value that passes comes with the
+// single nearest it.
 TEST(Certainty, RecurrenceWindowPassesNoTurnWithASmallerUnit) {
   ASSERT_EQ(smallest_turn_unit, 0x1p-18 * 0x1p-23);
   std::mt19937_64 random(16);
@@ -85,6 +86,11 @@ TEST(Certainty, RecurrenceWindowPassesNoTurnWithASmallerUnit) {
     const auto doubt = recurrence_single<vu, lanes<2>::vf>(vd{below, -below}).doubt;
     EXPECT_TRUE(doubt[0] != 0 && doubt[1] != 0) << std::hexfloat << below;
     passed_above += recurrence_single<vu, lanes<2>::vf>(vd{above, above}).doubt[0] == 0;
+    const double z = std::ldexp(1 + offset, -static_cast<int>(random() % 19)) * (i % 2 ? 1 : -1); // 2^-18 .. 2
+    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    if (r.doubt[0] == 0) {
+      EXPECT_EQ(r.single[0], static_cast<double>(static_cast<float>(z))) << std::hexfloat << z;
+    }
   }
   EXPECT_GT(passed_above, 0);
 }

@@ -79,6 +79,15 @@ static_assert(recurrence_window - 0x1p-53 >= recurrence_error_bound);
 // smallest_turn_unit.
 static_assert(2 * recurrence_window - 0x1p-52 > smallest_turn_unit / 2);
 
+// z rounded to 24 bits by Veltkamp's splitting with the factor 2^29 + 1
+// (|z| < 2, far from overflow): a rounding to nearest of z on 53 - 29 = 24
+// bits, ties either way (S. Boldo, "Pitfalls of a full floating-point
+// proof", IJCAR 2006). A value the window test passes is no tie and has a
+// unit of at least smallest_turn_unit, among the normal singles, so there
+// the split is the single nearest z: three operations in place of two
+// conversions.
+constexpr double veltkamp_factor = 0x1p29 + 1;
+
 // The single z rounds to, as a double, and whether it is in doubt.
 template <typename vd, typename vm>
 struct single_of_recurrence {
@@ -91,7 +100,9 @@ inline auto recurrence_single(vd z) {
   const vi low = (vi)(z - recurrence_window) + halfway;
   const vi high = (vi)(z + recurrence_window) + halfway;
   const auto doubt = ((low ^ high) & ~dropped_bits) != 0;
-  return single_of_recurrence<vd, decltype(doubt)>{widen<vd>(__builtin_convertvector(z, vf)), doubt};
+  const vd split = z * veltkamp_factor;
+  const vd single = split + (z - split);
+  return single_of_recurrence<vd, decltype(doubt)>{single, doubt};
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
