@@ -269,7 +269,14 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
     input.resize(2 * n);
     expected.resize(2 * n);
     actual.resize(2 * n);
-    for (auto& v : input) v = source.sample();
+    // Half the runs hold only ordinary samples (zero, or finite and from
+    // 2^-62 up), which the kernels check once per piece of a run.
+    const bool ordinary_only = random() % 2 == 0;
+    for (auto& v : input) {
+      do {
+        v = source.sample();
+      } while (ordinary_only && !(v == 0 || (std::isfinite(v) && std::fabs(v) >= 0x1p-62f)));
+    }
     for (std::size_t k = 0; k < n; ++k) {
       rotate_frame_reference(&expected[2 * k], start + static_cast<double>(k + 1) * run.increment, input[2 * k], input[2 * k + 1]);
     }

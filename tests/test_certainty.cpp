@@ -143,10 +143,15 @@ TEST(Certainty, ProductsByACertainTurnAreInDoubtOnHalfwayOrForUnusualSamples) {
   for (const auto& c : cases) {
     const float in[4] = {c.a, c.b, 0.5f, 0.5f}; // the second frame is certain
     float out[4];
-    const auto doubt = rotate_group_by_certain_turn<2>(in, out, vd{c.c, c.c}, vd{c.s, c.s});
-    const vu lanes_doubt = (vu)doubt.on_halfway | doubt.samples;
+    const auto group = rotate_group_by_certain_turn<2>(in, out, vd{c.c, c.c}, vd{c.s, c.s});
+    const vu samples_doubt = samples_in_doubt<vu, lanes<2>::vu2>((vu)group.samples);
+    const vu lanes_doubt = (vu)group.on_halfway | samples_doubt;
     EXPECT_EQ(lanes_doubt[0] != 0, c.in_doubt) << c.what;
     EXPECT_EQ(lanes_doubt[1], 0u) << c.what;
+    // The check of a whole piece's samples agrees with the one of each group.
+    sample_range<lanes<2>::vu2> range;
+    range.add((lanes<2>::vu2)group.samples);
+    EXPECT_EQ(range.all_ordinary<vu>(), samples_doubt[0] == 0) << c.what;
   }
 }
 

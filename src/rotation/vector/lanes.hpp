@@ -142,6 +142,25 @@ inline vi samples_in_doubt(vi frame_bits) {
   return (vi)doubt & 0x8000000080000000;
 }
 
+// The magnitudes of many frames' samples, folded lane by lane: the smallest
+// nonzero one less one (a zero wraps to the largest) and the largest. They
+// are all zero or ordinary when neither bound is crossed.
+template <typename vu2>
+struct sample_range {
+  vu2 smallest_less_one = vu2{} - 1;
+  vu2 largest = {};
+
+  void add(vu2 sample_bits) {
+    const vu2 m = sample_bits & 0x7FFFFFFF;
+    smallest_less_one = m - 1 < smallest_less_one ? m - 1 : smallest_less_one;
+    largest = m > largest ? m : largest;
+  }
+  template <typename vi>
+  bool all_ordinary() const {
+    return !any_lane<vi>((vi)((smallest_less_one < smallest_ordinary_sample_bits - 1) | (largest >= single_infinity_bits)));
+  }
+};
+
 template <typename vf, typename vf2, std::size_t... I>
 inline vf even_lanes(vf2 v, std::index_sequence<I...>) {
   return __builtin_shufflevector(v, v, (2 * I)...);

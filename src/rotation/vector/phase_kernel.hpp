@@ -89,20 +89,18 @@ inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename 
 
 // The same for c and s whose units are at least smallest_turn_unit (proof in
 // lanes.hpp): frames whose samples are each zero or ordinary can only be in
-// doubt on a halfway point. Returns the lanes on one, and the lanes (nonzero)
-// with a sample in doubt.
+// doubt on a halfway point. Returns the lanes on one, and the samples read.
 template <int W>
-struct certain_turn_doubt {
+struct certain_turn_group {
   typename lanes<W>::vm on_halfway;
-  typename lanes<W>::vi samples;
+  typename lanes<W>::vf2 samples;
 };
 template <int W>
-inline certain_turn_doubt<W> rotate_group_by_certain_turn(const float* in, float* out, typename lanes<W>::vd c,
+inline certain_turn_group<W> rotate_group_by_certain_turn(const float* in, float* out, typename lanes<W>::vd c,
                                                           typename lanes<W>::vd s) {
   using vi = typename lanes<W>::vi;
   const rotated_group<W> r = rotate_and_store<W>(in, out, c, s);
-  return {(((vi)r.x & dropped_bits) == halfway) | (((vi)r.y & dropped_bits) == halfway),
-          samples_in_doubt<vi, typename lanes<W>::vu2>((vi)r.samples)};
+  return {(((vi)r.x & dropped_bits) == halfway) | (((vi)r.y & dropped_bits) == halfway), r.samples};
 }
 
 // The same with single c and s.

@@ -120,17 +120,29 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
   auto [zs, zc] = sincos(first);
   vi doubt = {};
+  sample_range<typename L::vu2> samples;
   for (std::size_t k = 0; k < m; k += W) {
     const auto c = recurrence_single<vi, vf>(zc);
     const auto s = recurrence_single<vi, vf>(zs);
     const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
-    const vi lane_doubt = (vi)(c.doubt | s.doubt | products.on_halfway) | products.samples;
+    samples.add((typename L::vu2)products.samples);
+    const vi lane_doubt = (vi)(c.doubt | s.doubt | products.on_halfway);
     group_doubt[k / W] = lane_doubt;
     doubt |= lane_doubt;
     const vd next_cos = zc * w_cos - zs * w_sin;
     const vd next_sin = zc * w_sin + zs * w_cos;
     zc = next_cos;
     zs = next_sin;
+  }
+  if (samples.template all_ordinary<vi>()) return doubt;
+  // Rare: some sample is subnormal, tiny, infinite or NaN. Its frames are in
+  // doubt.
+  for (std::size_t k = 0; k < m; k += W) {
+    vi frames;
+    std::memcpy(&frames, in + 2 * k, sizeof frames);
+    const vi lane_doubt = samples_in_doubt<vi, typename L::vu2>(frames);
+    group_doubt[k / W] |= lane_doubt;
+    doubt |= lane_doubt;
   }
   return doubt;
 }
