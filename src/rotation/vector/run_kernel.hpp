@@ -88,21 +88,20 @@ static_assert(2 * recurrence_window - 0x1p-52 > smallest_turn_unit / 2);
 // conversions.
 constexpr double veltkamp_factor = 0x1p29 + 1;
 
-// The single z rounds to, as a double, and whether it is in doubt.
-template <typename vd, typename vm>
+// The single z rounds to, as a double, and whether it is in doubt (nonzero).
+template <typename vd, typename vi>
 struct single_of_recurrence {
   vd single;
-  vm doubt;
+  vi doubt;
 };
 
 template <typename vi, typename vf, typename vd>
 inline auto recurrence_single(vd z) {
   const vi low = (vi)(z - recurrence_window) + halfway;
   const vi high = (vi)(z + recurrence_window) + halfway;
-  const auto doubt = ((low ^ high) & ~dropped_bits) != 0;
   const vd split = z * veltkamp_factor;
   const vd single = split + (z - split);
-  return single_of_recurrence<vd, decltype(doubt)>{single, doubt};
+  return single_of_recurrence<vd, vi>{single, (low ^ high) & ~dropped_bits};
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
@@ -126,7 +125,7 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
     const auto s = recurrence_single<vi, vf>(zs);
     const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
     samples.add((typename L::vu2)products.samples);
-    const vi lane_doubt = (vi)(c.doubt | s.doubt | products.on_halfway);
+    const vi lane_doubt = c.doubt | s.doubt | (vi)products.on_halfway;
     group_doubt[k / W] = lane_doubt;
     doubt |= lane_doubt;
     const vd next_cos = zc * w_cos - zs * w_sin;
