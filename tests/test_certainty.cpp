@@ -60,13 +60,13 @@ TEST(Certainty, RecurrenceWindowIsTheDerivedBound) {
   }
   for (const window_case& c : cases) {
     const double z = c.halfway + c.bounds * bound;
-    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    const auto r = recurrence_single<vu>(vd{z, z});
     EXPECT_EQ(r.doubt[0] != 0, c.in_doubt) << std::hexfloat << "halfway " << c.halfway << ", offset " << c.bounds;
     if (c.in_doubt) continue;
     EXPECT_EQ(r.single[0], static_cast<double>(static_cast<float>(z))) << std::hexfloat << z;
   }
   for (double z : {0.0, -0.0, 1e-30, -0x1p-20, 0x1p-25}) {
-    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    const auto r = recurrence_single<vu>(vd{z, z});
     EXPECT_NE(r.doubt[0], 0) << std::hexfloat << z;
   }
 }
@@ -83,11 +83,11 @@ TEST(Certainty, RecurrenceWindowPassesNoTurnWithASmallerUnit) {
     const double offset = std::ldexp(static_cast<double>(random() >> 11), -53); // [0, 1)
     const double below = 0x1p-19 * (1 + offset);
     const double above = 0x1p-18 * (1 + offset);
-    const auto doubt = recurrence_single<vu, lanes<2>::vf>(vd{below, -below}).doubt;
+    const auto doubt = recurrence_single<vu>(vd{below, -below}).doubt;
     EXPECT_TRUE(doubt[0] != 0 && doubt[1] != 0) << std::hexfloat << below;
-    passed_above += recurrence_single<vu, lanes<2>::vf>(vd{above, above}).doubt[0] == 0;
+    passed_above += recurrence_single<vu>(vd{above, above}).doubt[0] == 0;
     const double z = std::ldexp(1 + offset, -static_cast<int>(random() % 19)) * (i % 2 ? 1 : -1); // 2^-18 .. 2
-    const auto r = recurrence_single<vu, lanes<2>::vf>(vd{z, z});
+    const auto r = recurrence_single<vu>(vd{z, z});
     if (r.doubt[0] == 0) {
       EXPECT_EQ(r.single[0], static_cast<double>(static_cast<float>(z))) << std::hexfloat << z;
     }

@@ -68,7 +68,7 @@ static_assert(recurrence_window - 0x1p-53 >= recurrence_error_bound);
 // magnitude, from one halfway point (included) to the next. When low and
 // high keep the same bits above the dropped ones, they share the sign and
 // the cell, and no halfway point lies in the magnitudes between them, at
-// most at the smaller one itself, which the true value and z exceed. Below
+// most at the smaller one itself, which the true value's and z's exceed. Below
 // the normal singles these cells are narrower than real ones, but there
 // every cell is far narrower than the window, so the test never passes.
 //
@@ -95,13 +95,13 @@ struct single_of_recurrence {
   vi doubt;
 };
 
-template <typename vi, typename vf, typename vd>
-inline auto recurrence_single(vd z) {
+template <typename vi, typename vd>
+inline single_of_recurrence<vd, vi> recurrence_single(vd z) {
   const vi low = (vi)(z - recurrence_window) + halfway;
   const vi high = (vi)(z + recurrence_window) + halfway;
   const vd split = z * veltkamp_factor;
   const vd single = split + (z - split);
-  return single_of_recurrence<vd, vi>{single, (low ^ high) & ~dropped_bits};
+  return {single, (low ^ high) & ~dropped_bits};
 }
 
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
@@ -114,15 +114,14 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   using L = lanes<W>;
   using vd = typename L::vd;
   using vi = typename L::vi;
-  using vf = typename L::vf;
   vd first;
   for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
   auto [zs, zc] = sincos(first);
   vi doubt = {};
   sample_range<typename L::vu2> samples;
   for (std::size_t k = 0; k < m; k += W) {
-    const auto c = recurrence_single<vi, vf>(zc);
-    const auto s = recurrence_single<vi, vf>(zs);
+    const auto c = recurrence_single<vi>(zc);
+    const auto s = recurrence_single<vi>(zs);
     const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
     samples.add((typename L::vu2)products.samples);
     const vi lane_doubt = c.doubt | s.doubt | (vi)products.on_halfway;
@@ -206,10 +205,10 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     const double q = phase + static_cast<double>(start) * d;
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
-    if (!any_lane(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
+    if (!any_lane<vi>(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
     for (std::size_t k = 0; k < m; k += W) {
       const vi doubt = group_doubt[k / W];
-      if (!any_lane(doubt)) continue;
+      if (!any_lane<vi>(doubt)) continue;
       for (int l = 0; l < W; ++l) {
         if (doubt[l] == 0) continue;
         const std::size_t j = k + static_cast<std::size_t>(l);
