@@ -83,10 +83,18 @@ void fill_phases(double* phases, std::size_t n, double& phase, double phase_step
     }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, n - i));
     // j·d and p + j·d are exact (multiples of the grid inside the binade);
-    // j counts in double, exact below 2^53, so the loop vectorizes.
+    // j counts in double, exact below 2^53, in four independent counters so
+    // that the additions need not wait for one another.
     const double start = phase;
-    double j = 1.0;
-    for (std::size_t k = 0; k < count; ++k, j += 1.0) phases[i + k] = start + j * run.increment;
+    double j[4] = {1.0, 2.0, 3.0, 4.0};
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+      for (int l = 0; l < 4; ++l) {
+        phases[i + k + static_cast<std::size_t>(l)] = start + j[l] * run.increment;
+        j[l] += 4.0;
+      }
+    }
+    for (; k < count; ++k) phases[i + k] = start + static_cast<double>(k + 1) * run.increment;
     i += count;
     phase = phases[i - 1];
   }
