@@ -24,5 +24,12 @@ inline vu near_halfway(vu value_bits, Window window) {
   return ((value_bits & dropped_bits) - (halfway - window)) <= 2 * window;
 }
 
+// Lanes exactly on the halfway point. The result is the comparison itself,
+// so that several combine as one mask.
+template <typename vu>
+inline auto on_halfway(vu value_bits) {
+  return (value_bits & dropped_bits) == halfway;
+}
+
 } // namespace
 } // namespace wavrot::simd

@@ -91,10 +91,10 @@ template <typename vu, typename vd>
 inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
   const vu phase_bits = (vu)phase;
   const vu below_normal_singles = (phase_bits & magnitude_bits) < smallest_normal_single_bits;
-  const vu on_halfway = near_halfway<vu>(phase_bits, 0);
+  const vu on_halfway_point = (vu)on_halfway(phase_bits);
   const vu gap_bits = (vu)(phase - phase_rounded_to_single) & magnitude_bits; // exact: the two lie close
   const vu on_subnormal_halfway = gap_bits == subnormal_single_halfway_bits;
-  return (below_normal_singles & on_subnormal_halfway) | (~below_normal_singles & on_halfway);
+  return (below_normal_singles & on_subnormal_halfway) | (~below_normal_singles & on_halfway_point);
 }
 
 // A rotated sample in double: in doubt exactly on a halfway point, as a
@@ -103,9 +103,8 @@ inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
 template <typename vu>
 inline vu product_in_doubt(vu value_bits) {
   const vu m = value_bits & magnitude_bits;
-  const vu on_halfway = near_halfway<vu>(value_bits, 0);
   const vu out_of_range = ((m - smallest_normal_single_bits) > (infinity_bits - smallest_normal_single_bits)) & (m != 0);
-  return on_halfway | out_of_range;
+  return (vu)on_halfway(value_bits) | out_of_range;
 }
 
 // The recurrence's certain c and s have a unit in the last place of at
@@ -130,21 +129,24 @@ static_assert(smallest_turn_unit *
               0x1p-126);
 constexpr std::uint32_t single_infinity_bits = 0x7F800000;
 
+// Sample magnitudes m outside zero and the ordinary range, given m - 1 as
+// well: m - 1 wraps for a zero, which then passes the lower bound.
+template <typename vu2>
+inline auto outside_ordinary_samples(vu2 m_less_one, vu2 m) {
+  return (m_less_one < smallest_ordinary_sample_bits - 1) | (m >= single_infinity_bits);
+}
+
 // Frames (a and b as the low and high half of each 64-bit lane) holding a
-// sample in doubt: nonzero lanes. Each sample's magnitude m < 2^31 is tested
-// on the sign bits of m - smallest_ordinary_sample (m below it), -m (m
-// nonzero) and (infinity - 1) - m (m infinite or NaN), none of which
-// overflows.
+// sample in doubt: nonzero lanes.
 template <typename vi, typename vu2>
 inline vi samples_in_doubt(vi frame_bits) {
   const vu2 m = (vu2)frame_bits & 0x7FFFFFFF;
-  const vu2 doubt = ((m - smallest_ordinary_sample_bits) & (0 - m)) | ((single_infinity_bits - 1) - m);
-  return (vi)doubt & 0x8000000080000000;
+  return (vi)outside_ordinary_samples(m - 1, m);
 }
 
 // The magnitudes of many frames' samples, folded lane by lane: the smallest
-// nonzero one less one (a zero wraps to the largest) and the largest. They
-// are all zero or ordinary when neither bound is crossed.
+// less one (so the smallest nonzero one; a zero wraps to the largest) and
+// the largest. They are all zero or ordinary when neither is outside.
 template <typename vu2>
 struct sample_range {
   vu2 smallest_less_one = vu2{} - 1;
@@ -157,7 +159,7 @@ struct sample_range {
   }
   template <typename vi>
   bool all_ordinary() const {
-    return !any_lane<vi>((vi)((smallest_less_one < smallest_ordinary_sample_bits - 1) | (largest >= single_infinity_bits)));
+    return !any_lane<vi>((vi)outside_ordinary_samples(smallest_less_one, largest));
   }
 };
 

@@ -100,7 +100,7 @@ inline certain_turn_group<W> rotate_group_by_certain_turn(const float* in, float
                                                           typename lanes<W>::vd s) {
   using vi = typename lanes<W>::vi;
   const rotated_group<W> r = rotate_and_store<W>(in, out, c, s);
-  return {(((vi)r.x & dropped_bits) == halfway) | (((vi)r.y & dropped_bits) == halfway), r.samples};
+  return {on_halfway((vi)r.x) | on_halfway((vi)r.y), r.samples};
 }
 
 // The same with single c and s.
