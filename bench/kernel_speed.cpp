@@ -1,5 +1,6 @@
 // Frames per second of each kernel on data in memory, without file I/O, and
-// how many frames each sent to the reference model.
+// how many frames each sent to the slower ways.
+#include "sample_classes.hpp" // tests/
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
 #include "rotation/reference_model.hpp"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -26,9 +28,18 @@ std::vector<float> tone(std::size_t frames) {
   return samples;
 }
 
-void measure(const char* name, const wavrot::vector_kernel* kernel, double rate, std::size_t total_frames) {
-  constexpr std::size_t block = 64 * 1024;
-  const std::vector<float> in = tone(block);
+// Samples of one class (bench/sample_classes.hpp).
+std::vector<float> samples_of(const wavrot_bench::sample_class& c, std::size_t frames) {
+  std::vector<float> samples(2 * frames);
+  wavrot_bench::splitmix64 random{1};
+  wavrot_bench::fill_samples(c, samples.data(), samples.size(), random);
+  return samples;
+}
+
+constexpr std::size_t block = 64 * 1024;
+
+void measure(const char* name, const wavrot::vector_kernel* kernel, double rate, std::size_t total_frames,
+             const std::vector<float>& in) {
   std::vector<float> out(in.size());
   const double step = wavrot::compute_phase_step(rate);
   double phase = 0.0;
@@ -39,16 +50,33 @@ void measure(const char* name, const wavrot::vector_kernel* kernel, double rate,
   }
   const double elapsed = seconds_since(start);
   const double frames = static_cast<double>(stats.frames);
-  std::printf("%-10s rate %-8g %6.2f ns/frame %7.1f Mframes/s   redone %.2e   reference %.2e\n", name, rate,
-              1e9 * elapsed / frames, frames / elapsed / 1e6, static_cast<double>(stats.retried) / frames,
-              static_cast<double>(stats.recomputed) / frames);
+  std::printf("%-10s rate %-8g %6.2f ns/frame %7.1f Mframes/s   redone %.2e   products %.2e   reference %.2e\n",
+              name, rate, 1e9 * elapsed / frames, frames / elapsed / 1e6, static_cast<double>(stats.retried) / frames,
+              static_cast<double>(stats.exact_products) / frames, static_cast<double>(stats.recomputed) / frames);
+}
+
+// Every kernel at rate 1 on samples of each class.
+void measure_classes(std::size_t frames) {
+  for (const auto& c : wavrot_bench::sample_classes) {
+    const std::vector<float> in = samples_of(c, block);
+    std::printf("%.*s\n", static_cast<int>(c.name.size()), c.name.data());
+    for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, 1.0, frames, in);
+    measure("reference", nullptr, 1.0, frames / 64, in);
+  }
 }
 
 } // namespace
 
 // kernel_speed [FRAMES [RATE...]]: every kernel at each rate (by default the
-// rates of the README's table), FRAMES frames each (32 Mi by default).
+// rates of the README's table) on a complex tone, FRAMES frames each (32 Mi
+// by default).
+// kernel_speed --classes [FRAMES]: every kernel at rate 1 on samples of each
+// class of bench/sample_classes.hpp.
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--classes") == 0) {
+    measure_classes(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (std::size_t{16} << 20));
+    return 0;
+  }
   const std::size_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : (std::size_t{32} << 20);
   std::vector<double> rates;
   for (int i = 2; i < argc; ++i) rates.push_back(std::strtod(argv[i], nullptr));
@@ -56,8 +84,9 @@ int main(int argc, char** argv) {
     rates = {1.0, 0.7, 31250.5, 62.5, 3e7, 0.0, 1e-30, 1e-300, 4.9e-324, 1e12, 1e15, 1.7976931348623157e308,
              INFINITY, NAN};
   }
+  const std::vector<float> in = tone(block);
   for (double rate : rates) {
-    for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, rate, frames);
-    measure("reference", nullptr, rate, frames / 64);
+    for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, rate, frames, in);
+    measure("reference", nullptr, rate, frames / 64, in);
   }
 }

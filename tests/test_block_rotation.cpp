@@ -7,6 +7,7 @@
 #include "rotation/reference_model.hpp"
 #include "rotation/sincos/extended_sincos.hpp"
 #include "frame_source.hpp"
+#include "sample_classes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -157,30 +160,65 @@ INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
 // about three times the widest kernel's share measured when it was set
 // (at 62.5 most frames sit near a zero crossing of the sine, where the
 // recurrence's absolute bound says little).
+// Shares of `frames` frames from phase 0, the input repeated, that took each
+// slower way.
+struct fallback_shares {
+  double retried, exact_products, recomputed;
+};
+fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>& input, double rate, std::size_t frames) {
+  const std::size_t block = input.size() / 2;
+  std::vector<float> output(input.size());
+  rotation_stats stats;
+  double phase = 0.0;
+  const double step = compute_phase_step(rate);
+  for (std::size_t done = 0; done < frames; done += block) {
+    rotate_block(&kernel, input.data(), output.data(), block, phase, step, &stats);
+  }
+  const auto share = [frames](std::uint64_t count) { return static_cast<double>(count) / static_cast<double>(frames); };
+  return {share(stats.retried), share(stats.exact_products), share(stats.recomputed)};
+}
+
 TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   const auto kernels = supported_kernels();
   const struct { double rate, retried, recomputed; } ceilings[] = {
       {1.0, 0.2, 1e-5},   {0.7, 0.04, 1e-5}, {62.5, 0.9, 2e-4}, {1e12, 2e-3, 1e-5},
       {1e15, 2e-3, 1e-5}, {1e-300, 0, 0},    {0.0, 0, 0},       {nan_value, 0, 0},
   };
-  const std::size_t frames = std::size_t{1} << 21, block = 1 << 16;
-  std::vector<float> input(2 * block), output(2 * block);
+  const std::size_t block = 1 << 16;
+  std::vector<float> input(2 * block);
   for (std::size_t k = 0; k < block; ++k) {
     input[2 * k] = static_cast<float>(0.5 * std::cos(0.01 * static_cast<double>(k)));
     input[2 * k + 1] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(k)));
   }
   for (const auto& c : ceilings) {
     for (const auto& kernel : kernels) {
-      rotation_stats stats;
-      double phase = 0.0;
-      const double step = compute_phase_step(c.rate);
-      for (std::size_t done = 0; done < frames; done += block) {
-        rotate_block(&kernel, input.data(), output.data(), block, phase, step, &stats);
+      const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 21);
+      EXPECT_LE(shares.retried, c.retried) << kernel.name << " at rate " << c.rate;
+      EXPECT_LE(shares.recomputed, c.recomputed) << kernel.name << " at rate " << c.rate;
+    }
+  }
+}
+
+// Samples out of the ordinary (tiny, subnormal, infinite, NaN, any bits) are
+// turned in the lanes: they send no more frames the slower ways than a tone
+// does, and none to the reference model that its c and s do not.
+TEST(BlockRotation, FallbackSharesDoNotDependOnTheSamples) {
+  const auto kernels = supported_kernels();
+  const struct { double rate, retried, recomputed; } ceilings[] = {
+      {1.0, 0.2, 1e-5}, {1e-300, 0, 0}, {0.0, 0, 0}, {nan_value, 0, 0},
+  };
+  for (const auto& sample_class : wavrot_bench::sample_classes) {
+    std::vector<float> input(2 << 16);
+    wavrot_bench::splitmix64 random{9};
+    wavrot_bench::fill_samples(sample_class, input.data(), input.size(), random);
+    for (const auto& c : ceilings) {
+      for (const auto& kernel : kernels) {
+        const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 19);
+        const std::string what = std::string(sample_class.name) + " samples, " + kernel.name;
+        EXPECT_LE(shares.retried, c.retried) << what << " at rate " << c.rate;
+        EXPECT_LE(shares.recomputed, c.recomputed) << what << " at rate " << c.rate;
+        EXPECT_LE(shares.exact_products, 1e-4) << what << " at rate " << c.rate;
       }
-      const double retried = static_cast<double>(stats.retried) / static_cast<double>(frames);
-      const double recomputed = static_cast<double>(stats.recomputed) / static_cast<double>(frames);
-      EXPECT_LE(retried, c.retried) << kernel.name << " at rate " << c.rate;
-      EXPECT_LE(recomputed, c.recomputed) << kernel.name << " at rate " << c.rate;
     }
   }
 }
@@ -329,6 +367,49 @@ TEST(BlockRotation, EqualsReferenceForEveryRateAndWidth) {
       std::size_t mismatches = 0;
       for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
       EXPECT_EQ(mismatches, 0u) << "rate " << rate << ", kernel " << (kernel ? kernel->name : "reference");
+    }
+  }
+}
+
+// Recordings whose samples are all of one class (ordinary, tiny,
+// any bits, a special sample every 100 frames, subnormal, NaN, infinity),
+// and one that changes class every 700 frames, so that runs switch between
+// their ways for ordinary samples and for any: whole blocks through every
+// kernel at every rate, against the reference.
+TEST(BlockRotation, EverySampleClassEqualsTheReferenceAtEveryRate) {
+  const std::vector<const vector_kernel*> kernels = reference_and_supported_kernels();
+  const std::size_t frames = 9001;
+  std::vector<std::pair<std::string, std::vector<float>>> recordings;
+  for (const auto& c : wavrot_bench::sample_classes) {
+    std::vector<float> samples(2 * frames);
+    wavrot_bench::splitmix64 random{7};
+    wavrot_bench::fill_samples(c, samples.data(), samples.size(), random);
+    recordings.emplace_back(c.name, std::move(samples));
+  }
+  std::vector<float> changing(2 * frames);
+  wavrot_bench::splitmix64 random{8};
+  for (std::size_t k = 0; k < frames; k += 700) {
+    const auto& c = wavrot_bench::sample_classes[(k / 700) % wavrot_bench::sample_classes.size()];
+    wavrot_bench::fill_samples(c, changing.data() + 2 * k, 2 * std::min<std::size_t>(700, frames - k), random);
+  }
+  recordings.emplace_back("changing", std::move(changing));
+
+  for (const auto& [name, input] : recordings) {
+    for (double rate : rates) {
+      const double step = compute_phase_step(rate);
+      std::vector<float> expected = input;
+      double expected_phase = 0.0;
+      rotate_block_reference(expected.data(), frames, expected_phase, step);
+      for (const vector_kernel* kernel : kernels) {
+        if (kernel == nullptr) continue;
+        std::vector<float> actual(input.size());
+        double phase = 0.0;
+        rotation_stats stats;
+        rotate_block(kernel, input.data(), actual.data(), frames, phase, step, &stats);
+        std::size_t mismatches = 0;
+        for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
+        EXPECT_EQ(mismatches, 0u) << name << " samples, rate " << rate << ", kernel " << kernel->name;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 // unit beyond it certain, so that loosening or tightening a margin by one
 // step fails here.
 #include "rotation/vector/run_kernel.hpp"
+#include "rotation/vector/any_samples.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,36 @@ TEST(Certainty, ProductsAreInDoubtOnlyOnHalfwayAndOutsideNormalSingles) {
   for (const auto& c : cases) expect_doubt(c, [](vu v) { return product_in_doubt<vu>(v); });
 }
 
+// The test of the way that takes any sample: in doubt exactly on a point
+// halfway between two singles at the value's magnitude, normal or
+// subnormal, and certain one double to either side of it. A window one unit
+// wider, a test that skipped the subnormal grid, or one that took its sum
+// with 2^-126 as exact would each fail here.
+TEST(Certainty, AnySamplesAreInDoubtExactlyOnTheHalfwayPointsOfTheirSingles) {
+  std::vector<double> halfway_points = {
+      1.0 + 0x1p-24,              // among the normal singles
+      -(0x1p100 * (1 + 0x1p-24)), // large
+      0x1p-126 + 0x1p-150,        // the first of the normal singles' binade
+      0x1p-150,                   // between zero and the smallest subnormal
+      3 * 0x1p-150,
+      -(12345 * 2 + 1) * 0x1p-150,
+      0x1p-126 - 0x1p-150,        // the last of the subnormal grid
+      0x1p128 - 0x1p103,          // from here on, rounding to single overflows
+  };
+  for (double h : halfway_points) {
+    const auto doubt = on_single_halfway<vu>(vd{h, -h});
+    EXPECT_TRUE(doubt[0] != 0 && doubt[1] != 0) << std::hexfloat << h;
+    for (double beside : {std::nextafter(h, 0.0), std::nextafter(h, 2 * h)}) {
+      EXPECT_EQ(on_single_halfway<vu>(vd{beside, beside})[0], 0u) << std::hexfloat << beside << " beside " << h;
+    }
+  }
+  const double certain[] = {0.0, -0.0, 0x1p-149, 0x1p-126, 0x1p-126 - 0x1p-149, 0x1p-300, -0x1p-1074, 1.0,
+                            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                            // within a unit of double in [2^-126, 2^-125) of a halfway point, off it
+                            0x1p-150 + 0x1p-180, 3 * 0x1p-150 - 0x1p-181};
+  for (double v : certain) EXPECT_EQ(on_single_halfway<vu>(vd{v, v})[0], 0u) << std::hexfloat << v;
+}
+
 // Turned by c and s from the recurrence, a frame is in doubt when x or y
 // lies on a halfway point, or when a sample is not zero or ordinary; the
 // smallest ordinary sample is certain and the single below it is not, so
@@ -144,14 +175,11 @@ TEST(Certainty, ProductsByACertainTurnAreInDoubtOnHalfwayOrForUnusualSamples) {
     const float in[4] = {c.a, c.b, 0.5f, 0.5f}; // the second frame is certain
     float out[4];
     const auto group = rotate_group_by_certain_turn<2>(in, out, vd{c.c, c.c}, vd{c.s, c.s});
-    const vu samples_doubt = samples_in_doubt<vu, lanes<2>::vu2>((vu)group.samples);
-    const vu lanes_doubt = (vu)group.on_halfway | samples_doubt;
-    EXPECT_EQ(lanes_doubt[0] != 0, c.in_doubt) << c.what;
-    EXPECT_EQ(lanes_doubt[1], 0u) << c.what;
-    // The check of a whole piece's samples agrees with the one of each group.
+    // The samples are checked over a whole piece at once.
     sample_range<lanes<2>::vu2> range;
     range.add((lanes<2>::vu2)group.samples);
-    EXPECT_EQ(range.all_ordinary<vu>(), samples_doubt[0] == 0) << c.what;
+    EXPECT_EQ(group.on_halfway[0] != 0 || !range.all_ordinary<vu>(), c.in_doubt) << c.what;
+    EXPECT_EQ(group.on_halfway[1], 0) << c.what;
   }
 }
 

@@ -41,36 +41,6 @@ bool stays_put(double phase, double phase_step) {
   return std::bit_cast<std::uint64_t>(advance_phase(phase, phase_step)) == std::bit_cast<std::uint64_t>(phase);
 }
 
-// Every remaining frame is turned by the same c and s, computed once.
-void rotate_at_fixed_phase(const vector_kernel& kernel, const float* in, float* out, std::size_t n, double phase,
-                           rotation_stats& stats) {
-  const single_cos_sin t = cos_sin_single(phase);
-  const float c = t.cos;
-  const float s = t.sin;
-  if (!std::isnan(c) && !std::isnan(s)) {
-    kernel.rotate_fixed(in, out, n, c, s, stats);
-    return;
-  }
-  // A NaN's payload travels differently through double and extended
-  // arithmetic, so these frames take the model's own rotation. When c and s
-  // are both NaN, a product with a sample that is not a NaN is that NaN
-  // itself (IEEE 754's rule for one NaN operand), so such frames all come out
-  // alike; only frames holding a NaN of their own are worked out one by one.
-  float alike[2];
-  rotate_frame_by(alike, c, s, 1.0f, 1.0f);
-  const bool both_nan = std::isnan(c) && std::isnan(s);
-  for (std::size_t k = 0; k < n; ++k) {
-    const float a = in[2 * k];
-    const float b = in[2 * k + 1];
-    if (both_nan && !std::isnan(a) && !std::isnan(b)) {
-      out[2 * k] = alike[0];
-      out[2 * k + 1] = alike[1];
-    } else {
-      rotate_frame_by(out + 2 * k, c, s, a, b);
-    }
-  }
-}
-
 } // namespace
 
 void rotate_block(const vector_kernel* kernel, const float* in, float* out, std::size_t frames, double& phase,
@@ -94,7 +64,9 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
     const double next = advance_phase(phase, phase_step);
     if (stays_put(next, phase_step)) {
       phase = next;
-      rotate_at_fixed_phase(*kernel, in + 2 * done, out + 2 * done, left, phase, counts);
+      // Every remaining frame is turned by the same c and s, computed once.
+      const single_cos_sin t = cos_sin_single(phase);
+      kernel->rotate_fixed(in + 2 * done, out + 2 * done, left, t.cos, t.sin, counts);
       break;
     }
     // A run's phases stay inside its binade, so they stay finite.
@@ -118,6 +90,7 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
   if (stats) {
     stats->frames += frames;
     stats->retried += counts.retried;
+    stats->exact_products += counts.exact_products;
     stats->recomputed += counts.recomputed;
   }
 }

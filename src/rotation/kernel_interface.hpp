@@ -12,8 +12,9 @@ inline constexpr double largest_tiny_phase = 0x1p-26;
 
 struct rotation_stats {
   std::uint64_t frames = 0;
-  std::uint64_t retried = 0;    // frames of groups the recurrence left in doubt, redone from exact phases
-  std::uint64_t recomputed = 0; // frames computed by the reference model
+  std::uint64_t retried = 0;        // frames of groups the recurrence left in doubt, redone from exact phases
+  std::uint64_t exact_products = 0; // frames with certain c and s whose products were done again in extended
+  std::uint64_t recomputed = 0;     // frames computed by the reference model
 };
 
 struct vector_kernel {
@@ -26,7 +27,7 @@ struct vector_kernel {
   // phase `phase` + j·increment. (w_cos, w_sin) is e^{i·width·increment}.
   void (*rotate_run)(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,
                      double w_sin, rotation_stats& stats);
-  // The same for n frames all turned by the single c and s, neither a NaN.
+  // The same for n frames all turned by the single c and s.
   void (*rotate_fixed)(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);
 };
 

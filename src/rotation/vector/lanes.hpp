@@ -14,8 +14,9 @@
 //    bits; rounding is monotone and halfway points between singles are
 //    doubles, so the two fall on the same side of every halfway point unless
 //    the double lands exactly on one.
-// Singles that would come out subnormal are sent to the reference as well,
-// and so are NaNs, whose payload the two paths may carry differently.
+// Results that would come out as subnormal singles, and NaNs, whose payload
+// the model carries by rules of its own, fail the cheap tests here; they
+// are taken by the way that handles samples of every class (any_samples.hpp).
 #include "rotation/kernel_interface.hpp"
 #include "rotation/reference_model.hpp"
 #include "rotation/sincos/phase_sincos.hpp"
@@ -98,8 +99,8 @@ inline vu tiny_sine_in_doubt(vd phase, vd phase_rounded_to_single) {
 }
 
 // A rotated sample in double: in doubt exactly on a halfway point, as a
-// nonzero value below the normal singles, or as NaN (whose payload the two
-// paths may carry differently).
+// nonzero value below the normal singles, or as NaN (whose payload the
+// model carries by rules of its own).
 template <typename vu>
 inline vu product_in_doubt(vu value_bits) {
   const vu m = value_bits & magnitude_bits;
@@ -120,7 +121,7 @@ inline vu product_in_doubt(vu value_bits) {
 //    dropped bits does not see.
 //  - finite samples and turns keep every product and sum finite: no NaN.
 // A frame with any other sample (subnormal, below smallest_ordinary_sample,
-// infinite or NaN) is in doubt.
+// infinite or NaN) is not covered by this.
 constexpr double smallest_turn_unit = 0x1p-41;
 constexpr float smallest_ordinary_sample = 0x1p-62f;
 constexpr std::uint32_t smallest_ordinary_sample_bits = std::bit_cast<std::uint32_t>(smallest_ordinary_sample);
@@ -134,14 +135,6 @@ constexpr std::uint32_t single_infinity_bits = 0x7F800000;
 template <typename vu2>
 inline auto outside_ordinary_samples(vu2 m_less_one, vu2 m) {
   return (m_less_one < smallest_ordinary_sample_bits - 1) | (m >= single_infinity_bits);
-}
-
-// Frames (a and b as the low and high half of each 64-bit lane) holding a
-// sample in doubt: nonzero lanes.
-template <typename vi, typename vu2>
-inline vi samples_in_doubt(vi frame_bits) {
-  const vu2 m = (vu2)frame_bits & 0x7FFFFFFF;
-  return (vi)outside_ordinary_samples(m - 1, m);
 }
 
 // The magnitudes of many frames' samples, folded lane by lane: the smallest

@@ -1,12 +1,16 @@
 #pragma once
 // The vector kernel for frames with given phases: sine and cosine from
-// sincos_of_phase, rotation in double, and the reference model for every
-// lane in doubt.
+// sincos_of_phase, rotation in double. A lane whose c or s is in doubt goes
+// to the reference model; one whose c and s are certain and only the
+// rounding of its products is in doubt is done again by the products alone,
+// in extended.
 #include "rotation/kernel_interface.hpp"
 #include "rotation/reference_model.hpp"
+#include "any_samples.hpp"
 #include "lanes.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 // Internal linkage throughout: each instruction set's copy stays in its own
@@ -48,16 +52,16 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
 }
 
 // One group of W frames turned by c and s, singles held as doubles:
-// x = a·c − b·s and y = b·c + a·s in double, stored rounded to single.
-// Returns x and y, and the frames' samples as they were read.
+// x = a·c − b·s and y = b·c + a·s in double, and rounded to single,
+// interleaved. Also the frames' samples as they were read.
 template <int W>
 struct rotated_group {
   typename lanes<W>::vd x, y;
   typename lanes<W>::vf2 samples;
+  typename lanes<W>::vf2 xy;
 };
 template <int W>
-inline rotated_group<W> rotate_and_store(const float* in, float* out, typename lanes<W>::vd c,
-                                         typename lanes<W>::vd s) {
+inline rotated_group<W> rotate_in_double(const float* in, typename lanes<W>::vd c, typename lanes<W>::vd s) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vf = typename L::vf;
@@ -74,11 +78,19 @@ inline rotated_group<W> rotate_and_store(const float* in, float* out, typename l
   const vd y = bc + as;
   const typename L::vf2 xy = interleave<typename L::vf2, vf, W>(
       __builtin_convertvector(x, vf), __builtin_convertvector(y, vf), std::make_index_sequence<2 * W>());
-  std::memcpy(out, &xy, sizeof xy);
-  return {x, y, ab};
+  return {x, y, ab, xy};
 }
 
-// The same, returning the lanes whose rounding is in doubt.
+// The same, stored to `out`.
+template <int W>
+inline rotated_group<W> rotate_and_store(const float* in, float* out, typename lanes<W>::vd c,
+                                         typename lanes<W>::vd s) {
+  const rotated_group<W> r = rotate_in_double<W>(in, c, s);
+  std::memcpy(out, &r.xy, sizeof r.xy);
+  return r;
+}
+
+// The same, returning the lanes that the cheap test leaves in doubt (lanes.hpp).
 template <int W>
 inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vd c,
                                           typename lanes<W>::vd s) {
@@ -103,46 +115,106 @@ inline certain_turn_group<W> rotate_group_by_certain_turn(const float* in, float
   return {on_halfway((vi)r.x) | on_halfway((vi)r.y), r.samples};
 }
 
-// The same with single c and s.
-template <int W>
-inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vf c_single,
-                                          typename lanes<W>::vf s_single) {
-  using vd = typename lanes<W>::vd;
-  return rotate_group<W>(in, out, widen<vd>(c_single), widen<vd>(s_single));
-}
-
-// The same with c and s read from arrays of singles.
+// The same with single c and s read from arrays of singles.
 template <int W>
 inline typename lanes<W>::vi rotate_group(const float* in, float* out, const float* cos_single,
                                           const float* sin_single) {
+  using vd = typename lanes<W>::vd;
   typename lanes<W>::vf c, s;
   std::memcpy(&c, cos_single, sizeof c);
   std::memcpy(&s, sin_single, sizeof s);
-  return rotate_group<W>(in, out, c, s);
+  return rotate_group<W>(in, out, widen<vd>(c), widen<vd>(s));
 }
 
-// One group of W frames from its exact phases, every lane in doubt done
-// again by the reference model.
-template <int W, typename SinCos>
-inline void finish_group(const float* in, float* out, const double* phases, SinCos sincos, rotation_stats& stats) {
-  float c[W], s[W];
-  const typename lanes<W>::vi doubt = trig_group<W>(phases, c, s, sincos) | rotate_group<W>(in, out, c, s);
+// One group of W frames turned by c and s (singles held as doubles, finite,
+// or NaN given quiet in cos_nan and sin_nan as well), whatever the samples:
+// results that are NaN take the model's NaN, and only lanes on a halfway
+// point of the singles at their magnitude are in doubt (any_samples.hpp).
+// Returns those lanes, and the samples read.
+template <int W>
+struct any_samples_group {
+  typename lanes<W>::vi on_halfway;
+  typename lanes<W>::vf2 samples;
+};
+template <int W>
+inline any_samples_group<W> rotate_group_any_samples(const float* in, float* out, typename lanes<W>::vd c,
+                                                     typename lanes<W>::vd s, typename lanes<W>::vu2 cos_nan,
+                                                     typename lanes<W>::vu2 sin_nan) {
+  using vi = typename lanes<W>::vi;
+  using vu2 = typename lanes<W>::vu2;
+  const rotated_group<W> r = rotate_in_double<W>(in, c, s);
+  // A frame's comparison of c or s, all ones in its 64 bits, covers both of its results.
+  vu2 xy = (vu2)r.xy;
+  const auto nan_lanes = is_nan_single(xy);
+  if (any_lane<vi>((vi)nan_lanes)) {
+    xy = nan_lanes ? model_nan_results((vu2)r.samples, cos_nan, (vu2)(c == 0.0), sin_nan, (vu2)(s == 0.0),
+                                       std::make_index_sequence<2 * W>())
+                   : xy;
+  }
+  std::memcpy(out, &xy, sizeof xy);
+  return {on_single_halfway<vi>(r.x) | on_single_halfway<vi>(r.y), r.samples};
+}
+
+// The same for finite c and s.
+template <int W>
+inline any_samples_group<W> rotate_group_any_samples(const float* in, float* out, typename lanes<W>::vd c,
+                                                     typename lanes<W>::vd s) {
+  using vu2 = typename lanes<W>::vu2;
+  return rotate_group_any_samples<W>(in, out, c, s, vu2{}, vu2{});
+}
+
+// The frames of `lanes` done again with the model's products and roundings
+// in extended, by their certain c and s (singles held as doubles).
+template <int W>
+inline void redo_products(const float* in, float* out, typename lanes<W>::vd c, typename lanes<W>::vd s,
+                          typename lanes<W>::vi lanes_to_redo, rotation_stats& stats) {
   for (int l = 0; l < W; ++l) {
-    if (doubt[l] == 0) continue;
+    if (lanes_to_redo[l] == 0) continue;
+    rotate_frame_by(out + 2 * l, static_cast<float>(c[l]), static_cast<float>(s[l]), in[2 * l], in[2 * l + 1]);
+    ++stats.exact_products;
+  }
+}
+
+// One group of W frames from its exact phases, with the single c and s of
+// each and the lanes whose c or s is in doubt (trig_doubt): rotated whatever
+// the samples, lanes on a halfway point done again by their products in
+// extended, and lanes whose c or s is in doubt by the reference model.
+template <int W>
+inline void settle_group(const float* in, float* out, const double* phases, const float* cos_single,
+                         const float* sin_single, typename lanes<W>::vi trig_doubt, rotation_stats& stats) {
+  using vd = typename lanes<W>::vd;
+  using vi = typename lanes<W>::vi;
+  typename lanes<W>::vf c, s;
+  std::memcpy(&c, cos_single, sizeof c);
+  std::memcpy(&s, sin_single, sizeof s);
+  const vi trig_certain = (vi)(trig_doubt == 0);
+  const vi on_halfway = rotate_group_any_samples<W>(in, out, widen<vd>(c), widen<vd>(s)).on_halfway;
+  if (any_lane<vi>(on_halfway & trig_certain)) redo_products<W>(in, out, widen<vd>(c), widen<vd>(s), on_halfway & trig_certain, stats);
+  if (!any_lane<vi>(trig_doubt)) return;
+  for (int l = 0; l < W; ++l) {
+    if (trig_doubt[l] == 0) continue;
     rotate_frame_reference(out + 2 * l, phases[l], in[2 * l], in[2 * l + 1]);
     ++stats.recomputed;
   }
 }
 
+// The same from the phases alone, sine and cosine from `sincos`.
+template <int W, typename SinCos>
+inline void finish_group(const float* in, float* out, const double* phases, SinCos sincos, rotation_stats& stats) {
+  float c[W], s[W];
+  const typename lanes<W>::vi trig_doubt = trig_group<W>(phases, c, s, sincos);
+  settle_group<W>(in, out, phases, c, s, trig_doubt, stats);
+}
+
 // Rotates n frames from `in` to `out` (separate buffers) with the given
 // phases. `sincos` maps a vector of phases to {sin, cos} within
 // trig_error_ulps of the reference's extended values (sincos_of_phase, or a test's
-// stand-in). Frames that needed the reference model are counted in `stats`.
+// stand-in). Frames that needed more work are counted in `stats`.
 //
 // Two passes over a piece: first every sine and cosine, then every rotation,
 // so that each loop keeps its own constants in registers. Doubt is gathered
-// over the piece and only a piece in doubt, which is rare, is gone over again
-// group by group.
+// over the piece and only a piece in doubt, which is rare unless its samples
+// are out of the ordinary, is gone over again group by group.
 template <int W, typename SinCos>
 void rotate_frames_vector(const float* in, float* out, const double* phases, std::size_t n, SinCos sincos,
                           rotation_stats& stats) {
@@ -150,6 +222,7 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
   constexpr std::size_t piece = 512;
   alignas(64) float cos_single[piece];
   alignas(64) float sin_single[piece];
+  vi trig_doubt[piece / W];
 
   const std::size_t whole = n - n % W;
   for (std::size_t start = 0; start < whole; start += piece) {
@@ -158,34 +231,44 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
     vi doubt = {};
-    for (std::size_t k = 0; k < m; k += W) doubt |= trig_group<W>(p + k, cos_single + k, sin_single + k, sincos);
+    for (std::size_t k = 0; k < m; k += W) {
+      trig_doubt[k / W] = trig_group<W>(p + k, cos_single + k, sin_single + k, sincos);
+      doubt |= trig_doubt[k / W];
+    }
     for (std::size_t k = 0; k < m; k += W) doubt |= rotate_group<W>(a + 2 * k, x + 2 * k, cos_single + k, sin_single + k);
     if (!any_lane<vi>(doubt)) continue;
-    for (std::size_t k = 0; k < m; k += W) finish_group<W>(a + 2 * k, x + 2 * k, p + k, sincos, stats);
+    for (std::size_t k = 0; k < m; k += W) {
+      settle_group<W>(a + 2 * k, x + 2 * k, p + k, cos_single + k, sin_single + k, trig_doubt[k / W], stats);
+    }
   }
   for (std::size_t k = whole; k < n; ++k) rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
 }
 
-// Rotates n frames from `in` to `out`, all turned by the same single c and s
-// (neither a NaN): a phase that the steps no longer move. Lanes in doubt are
-// done again in extended with the same c and s.
+// Rotates n frames from `in` to `out`, all turned by the same single c and
+// s: a phase that the steps no longer move. Groups the cheap test leaves in
+// doubt are rotated again whatever their samples, and lanes still in doubt
+// done by their products in extended. A NaN c and s (an infinite or NaN
+// phase) make every result a NaN, which the second way builds.
 template <int W>
 void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {
-  using vf = typename lanes<W>::vf;
-  vf c_lanes, s_lanes; // filled lane by lane: adding to a zero vector would turn -0 into +0
+  using L = lanes<W>;
+  using vi = typename L::vi;
+  using vd = typename L::vd;
+  typename L::vf c_lanes, s_lanes; // filled lane by lane: adding to a zero vector would turn -0 into +0
   for (int l = 0; l < W; ++l) {
     c_lanes[l] = c;
     s_lanes[l] = s;
   }
+  const vd c_wide = widen<vd>(c_lanes);
+  const vd s_wide = widen<vd>(s_lanes);
+  const typename L::vu2 cos_nan = quiet_nan_or_zero(typename L::vu2{} + std::bit_cast<std::uint32_t>(c));
+  const typename L::vu2 sin_nan = quiet_nan_or_zero(typename L::vu2{} + std::bit_cast<std::uint32_t>(s));
+  const bool nan_turn = c != c || s != s;
   const std::size_t whole = n - n % W;
   for (std::size_t k = 0; k < whole; k += W) {
-    const typename lanes<W>::vi doubt = rotate_group<W>(in + 2 * k, out + 2 * k, c_lanes, s_lanes);
-    if (!any_lane<typename lanes<W>::vi>(doubt)) continue;
-    for (std::size_t l = k; l < k + W; ++l) {
-      if (doubt[l - k] == 0) continue;
-      rotate_frame_by(out + 2 * l, c, s, in[2 * l], in[2 * l + 1]);
-      ++stats.recomputed;
-    }
+    if (!nan_turn && !any_lane<vi>(rotate_group<W>(in + 2 * k, out + 2 * k, c_wide, s_wide))) continue;
+    const vi on_halfway = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, cos_nan, sin_nan).on_halfway;
+    if (any_lane<vi>(on_halfway)) redo_products<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, on_halfway, stats);
   }
   for (std::size_t k = whole; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
 }

@@ -104,13 +104,29 @@ inline single_of_recurrence<vd, vi> recurrence_single(vd z) {
   return {single, (low ^ high) & ~dropped_bits};
 }
 
+// What a piece of a run leaves: the lanes in doubt of all its groups, and
+// whether every sample was zero or ordinary.
+template <typename vi>
+struct piece_outcome {
+  vi doubt;
+  bool ordinary;
+};
+
 // One piece of a run: frames whose phases are q + j·d for j = 1 .. m (m a
 // multiple of W, at most recurrence_piece). Stores each group's lanes in
 // doubt and returns them all together.
-template <int W, typename SinCos>
-inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, double q, double d, std::size_t m,
-                                              double w_cos, double w_sin, SinCos sincos,
-                                              typename lanes<W>::vi* group_doubt) {
+//
+// The fast way (any_samples false) is exact for samples that are zero or
+// ordinary; the outcome says whether they all were, and if not, the piece
+// must be done again the other way. That way takes samples of every class
+// (any_samples.hpp): results on a halfway point of their singles, with c and
+// s certain, are done again here by their products in extended, and the
+// lanes left in doubt are those whose c or s is.
+template <int W, bool any_samples, typename SinCos>
+inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, float* out, double q, double d,
+                                                             std::size_t m, double w_cos, double w_sin,
+                                                             SinCos sincos, typename lanes<W>::vi* group_doubt,
+                                                             rotation_stats& stats) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vi = typename L::vi;
@@ -122,9 +138,19 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
   for (std::size_t k = 0; k < m; k += W) {
     const auto c = recurrence_single<vi>(zc);
     const auto s = recurrence_single<vi>(zs);
-    const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
-    samples.add((typename L::vu2)products.samples);
-    const vi lane_doubt = c.doubt | s.doubt | (vi)products.on_halfway;
+    vi lane_doubt;
+    if constexpr (any_samples) {
+      const vi turn_doubt = c.doubt | s.doubt;
+      const auto products = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c.single, s.single);
+      samples.add((typename L::vu2)products.samples);
+      const vi redo = products.on_halfway & (vi)(turn_doubt == 0);
+      if (any_lane<vi>(redo)) [[unlikely]] redo_products<W>(in + 2 * k, out + 2 * k, c.single, s.single, redo, stats);
+      lane_doubt = turn_doubt;
+    } else {
+      const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
+      samples.add((typename L::vu2)products.samples);
+      lane_doubt = c.doubt | s.doubt | (vi)products.on_halfway;
+    }
     group_doubt[k / W] = lane_doubt;
     doubt |= lane_doubt;
     const vd next_cos = zc * w_cos - zs * w_sin;
@@ -132,24 +158,14 @@ inline typename lanes<W>::vi rotate_run_piece(const float* in, float* out, doubl
     zc = next_cos;
     zs = next_sin;
   }
-  if (samples.template all_ordinary<vi>()) return doubt;
-  // Rare: some sample is subnormal, tiny, infinite or NaN. Its frames are in
-  // doubt.
-  for (std::size_t k = 0; k < m; k += W) {
-    vi frames;
-    std::memcpy(&frames, in + 2 * k, sizeof frames);
-    const vi lane_doubt = samples_in_doubt<vi, typename L::vu2>(frames);
-    group_doubt[k / W] |= lane_doubt;
-    doubt |= lane_doubt;
-  }
-  return doubt;
+  return {doubt, samples.template all_ordinary<vi>()};
 }
 
 // Frames the recurrence left in doubt (mostly values near a zero crossing of
 // the sine or cosine, where an absolute error bound says little), gathered
 // from their groups and done again W at a time from their exact phases with
-// sincos_of_phase's relative bound, and what is still in doubt by the
-// reference. Near the crossings there is about one such frame per crossing:
+// sincos_of_phase's relative bound; what is still in doubt takes the
+// products in extended, or the reference where c or s is. Near the crossings there is about one such frame per crossing:
 // doing its whole group again would spend a vector sincos on one lane.
 template <int W>
 class retry_batch {
@@ -199,13 +215,23 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
   using vi = typename lanes<W>::vi;
   vi group_doubt[recurrence_piece / W];
   retry_batch<W> retries;
+  // Whether the piece before held a sample other than zero or ordinary: then
+  // this one starts the way that takes any sample, and keeps to it until a
+  // piece is all ordinary again.
+  bool any_samples = false;
   const std::size_t whole = n - n % W;
   for (std::size_t start = 0; start < whole; start += recurrence_piece) {
     const std::size_t m = std::min(recurrence_piece, whole - start);
     const double q = phase + static_cast<double>(start) * d;
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
-    if (!any_lane<vi>(rotate_run_piece<W>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt))) continue;
+    piece_outcome<vi> piece{};
+    if (!any_samples) piece = rotate_run_piece<W, false>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt, stats);
+    if (any_samples || !piece.ordinary) {
+      piece = rotate_run_piece<W, true>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt, stats);
+    }
+    any_samples = !piece.ordinary;
+    if (!any_lane<vi>(piece.doubt)) continue;
     for (std::size_t k = 0; k < m; k += W) {
       const vi doubt = group_doubt[k / W];
       if (!any_lane<vi>(doubt)) continue;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Times wavrot at rate 1 on recordings whose samples are all of one class
+# (bench/sample_classes.hpp: ordinary, tiny, random bits, ordinary with a
+# special sample every 100 frames, subnormal, NaN, infinity), each against
+# the recording of ordinary samples in the same round, with warm page cache
+# and existing outputs; then each kernel's speed on such samples in memory.
+#
+#   bash bench/classes.sh [ROUNDS] [DIRECTORY] [MIB]
+#
+# ROUNDS (default 9) rounds, each running every class once, ordinary first;
+# DIRECTORY (default a new one under /tmp) holds one subdirectory a class;
+# MIB (default 64) the size of each recording's frames.
+# WAVROT_BINARY times another build of the tool (say, an older one) instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-9}
+dir=${2:-$(mktemp -d /tmp/wavrot-classes.XXXXXX)}
+mib=${3:-64}
+mkdir -p "$dir"
+
+source bench/common.sh
+binary=${WAVROT_BINARY:-$root/build/wavrot}
+classes=(ordinary tiny random-bits sparse-special subnormal nan infinity)
+frames=$((mib * 1024 * 1024 / 8))
+for c in "${classes[@]}"; do
+  mkdir -p "$dir/$c"
+  [[ -f $dir/$c/rec.wav ]] || "$root/build/bench/class_recording" "$dir/$c/rec.wav" "$frames" "$c"
+  echo 1 >"$dir/$c/df.txt"
+  (cd "$dir/$c" && "$binary" rec.wav) # warm-up: page cache and output
+  rm -f "$dir/$c/times"
+done
+
+# Wall time of one run, in microseconds.
+time_class() {
+  local start end
+  start=$(date +%s%N)
+  (cd "$dir/$1" && "$binary" rec.wav)
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000)) >>"$dir/$1/times"
+}
+for ((r = 0; r < rounds; r++)); do
+  for c in "${classes[@]}"; do time_class "$c"; done
+done
+
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores;" \
+  "binary: $binary"
+echo "recordings: $mib MiB of frames each on $(df -T "$dir" | awk 'NR == 2 {print $2}'), rate 1; $rounds rounds"
+printf '%-16s %10s %16s\n' samples "median s" "/ ordinary"
+for c in "${classes[@]}"; do
+  # The median of the round-by-round ratios to the ordinary recording.
+  ratio=$(paste "$dir/$c/times" "$dir/ordinary/times" | awk '{print $1 / $2}' | median)
+  awk -v c="$c" -v w="$(median <"$dir/$c/times")" -v q="$ratio" 'BEGIN {printf "%-16s %10.3f %16.2f\n", c, w / 1e6, q}'
+done
+echo
+echo "kernels on samples in memory at rate 1 (time per frame; shares of frames redone from exact phases,"
+echo "whose products were done again in extended, and computed by the reference model):"
+"$root/build/bench/kernel_speed" --classes
