@@ -3,10 +3,13 @@
 //
 //   mixed_recording OUT.wav FRAMES [SEED]
 //
-// A complex tone of amplitude 0.5 after the canonical 44-byte header, with
-// one frame in 16 replaced: a NaN (quiet or signalling, either sign, any
-// payload), an infinity, a signed zero, a subnormal, the largest or smallest
-// normal single, a value near a power of two, or any bit pattern at all.
+// A complex tone of amplitude 0.5 after the canonical 44-byte header, in
+// stretches of 3000 frames that take turns: the tone alone; the tone with one
+// frame in 16 replaced; special samples only; and the tone scaled down to
+// tiny and subnormal values. A special sample is a NaN (quiet or signalling,
+// either sign, any payload), an infinity, a signed zero, a subnormal, the
+// largest or smallest normal single, a value near a power of two, or any bit
+// pattern at all.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -69,10 +72,16 @@ int main(int argc, char** argv) {
   for (std::uint64_t k = 0; k < frames; ++k) {
     const double turn = 0.0123 * static_cast<double>(k);
     std::uint32_t a, b;
-    const float ta = static_cast<float>(0.5 * std::cos(turn)), tb = static_cast<float>(0.5 * std::sin(turn));
+    const int stretch = static_cast<int>((k / 3000) % 4);
+    const double amplitude = stretch == 3 ? 0x1p-140 : 0.5;
+    const float ta = static_cast<float>(amplitude * std::cos(turn)), tb = static_cast<float>(amplitude * std::sin(turn));
     std::memcpy(&a, &ta, 4);
     std::memcpy(&b, &tb, 4);
-    if (random.next() % 16 == 0) (random.next() % 2 ? a : b) = special_sample(random);
+    if (stretch == 1 && random.next() % 16 == 0) (random.next() % 2 ? a : b) = special_sample(random);
+    if (stretch == 2) {
+      a = special_sample(random);
+      b = special_sample(random);
+    }
     put_u32(out, a);
     put_u32(out, b);
   }
