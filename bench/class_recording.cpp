@@ -4,7 +4,7 @@
 //   class_recording OUT.wav FRAMES CLASS [SEED]
 //
 // CLASS is one of ordinary, tiny, random-bits, sparse-special, subnormal,
-// nan, infinity (bench/sample_classes.hpp).
+// nan, infinity (tests/sample_classes.hpp).
 #include "sample_classes.hpp" // tests/
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times wavrot at rate 1 on recordings whose samples are all of one class
-# (bench/sample_classes.hpp: ordinary, tiny, random bits, ordinary with a
+# (tests/sample_classes.hpp: ordinary, tiny, random bits, ordinary with a
 # special sample every 100 frames, subnormal, NaN, infinity), each against
 # the recording of ordinary samples in the same round, with warm page cache
 # and existing outputs; then each kernel's speed on such samples in memory.

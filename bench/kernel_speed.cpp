@@ -5,6 +5,7 @@
 #include "rotation/kernel_choice.hpp"
 #include "rotation/reference_model.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +29,7 @@ std::vector<float> tone(std::size_t frames) {
   return samples;
 }
 
-// Samples of one class (bench/sample_classes.hpp).
+// Samples of one class (tests/sample_classes.hpp).
 std::vector<float> samples_of(const wavrot_bench::sample_class& c, std::size_t frames) {
   std::vector<float> samples(2 * frames);
   wavrot_bench::splitmix64 random{1};
@@ -44,15 +45,21 @@ void measure(const char* name, const wavrot::vector_kernel* kernel, double rate,
   const double step = wavrot::compute_phase_step(rate);
   double phase = 0.0;
   wavrot::rotation_stats stats;
+  // On a machine shared with others, the fastest block is the figure that
+  // they disturb least.
+  double fastest_block = 1e300;
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t done = 0; done < total_frames; done += block) {
+    const auto block_start = std::chrono::steady_clock::now();
     wavrot::rotate_block(kernel, in.data(), out.data(), block, phase, step, &stats);
+    fastest_block = std::min(fastest_block, seconds_since(block_start));
   }
   const double elapsed = seconds_since(start);
   const double frames = static_cast<double>(stats.frames);
-  std::printf("%-10s rate %-8g %6.2f ns/frame %7.1f Mframes/s   redone %.2e   products %.2e   reference %.2e\n",
-              name, rate, 1e9 * elapsed / frames, frames / elapsed / 1e6, static_cast<double>(stats.retried) / frames,
-              static_cast<double>(stats.exact_products) / frames, static_cast<double>(stats.recomputed) / frames);
+  std::printf("%-10s rate %-8g %6.2f ns/frame (fastest block %6.2f)   redone %.2e   products %.2e   reference %.2e\n",
+              name, rate, 1e9 * elapsed / frames, 1e9 * fastest_block / static_cast<double>(block),
+              static_cast<double>(stats.retried) / frames, static_cast<double>(stats.exact_products) / frames,
+              static_cast<double>(stats.recomputed) / frames);
 }
 
 // Every kernel at rate 1 on samples of each class.
@@ -71,7 +78,7 @@ void measure_classes(std::size_t frames) {
 // rates of the README's table) on a complex tone, FRAMES frames each (32 Mi
 // by default).
 // kernel_speed --classes [FRAMES]: every kernel at rate 1 on samples of each
-// class of bench/sample_classes.hpp.
+// class of tests/sample_classes.hpp.
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--classes") == 0) {
     measure_classes(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (std::size_t{16} << 20));
