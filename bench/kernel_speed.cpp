@@ -62,13 +62,15 @@ void measure(const char* name, const wavrot::vector_kernel* kernel, double rate,
               static_cast<double>(stats.recomputed) / frames);
 }
 
-// Every kernel at rate 1 on samples of each class.
-void measure_classes(std::size_t frames) {
+// Every kernel at each rate on samples of each class.
+void measure_classes(std::size_t frames, const std::vector<double>& rates) {
   for (const auto& c : wavrot_bench::sample_classes) {
     const std::vector<float> in = samples_of(c, block);
     std::printf("%.*s\n", static_cast<int>(c.name.size()), c.name.data());
-    for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, 1.0, frames, in);
-    measure("reference", nullptr, 1.0, frames / 64, in);
+    for (double rate : rates) {
+      for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, rate, frames, in);
+      measure("reference", nullptr, rate, frames / 64, in);
+    }
   }
 }
 
@@ -77,16 +79,23 @@ void measure_classes(std::size_t frames) {
 // kernel_speed [FRAMES [RATE...]]: every kernel at each rate (by default the
 // rates of the README's table) on a complex tone, FRAMES frames each (32 Mi
 // by default).
-// kernel_speed --classes [FRAMES]: every kernel at rate 1 on samples of each
-// class of tests/sample_classes.hpp.
+// kernel_speed --classes [FRAMES [RATE...]]: every kernel at each rate (by
+// default 1) on samples of each class of tests/sample_classes.hpp, FRAMES
+// frames each (16 Mi by default).
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--classes") == 0) {
-    measure_classes(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (std::size_t{16} << 20));
-    return 0;
+  const bool classes = argc > 1 && std::strcmp(argv[1], "--classes") == 0;
+  if (classes) {
+    --argc;
+    ++argv;
   }
-  const std::size_t frames = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : (std::size_t{32} << 20);
+  const std::size_t frames =
+      argc > 1 ? std::strtoull(argv[1], nullptr, 10) : (classes ? std::size_t{16} << 20 : std::size_t{32} << 20);
   std::vector<double> rates;
   for (int i = 2; i < argc; ++i) rates.push_back(std::strtod(argv[i], nullptr));
+  if (classes) {
+    measure_classes(frames, rates.empty() ? std::vector<double>{1.0} : rates);
+    return 0;
+  }
   if (rates.empty()) {
     rates = {1.0, 0.7, 31250.5, 62.5, 3e7, 0.0, 1e-30, 1e-300, 4.9e-324, 1e12, 1e15, 1.7976931348623157e308,
              INFINITY, NAN};

@@ -180,22 +180,25 @@ inline void redo_products(const float* in, float* out, typename lanes<W>::vd c, 
 // the samples, lanes on a halfway point done again by their products in
 // extended, and lanes whose c or s is in doubt by the reference model.
 template <int W>
-inline void settle_group(const float* in, float* out, const double* phases, const float* cos_single,
-                         const float* sin_single, typename lanes<W>::vi trig_doubt, rotation_stats& stats) {
+// Returns the samples read.
+inline typename lanes<W>::vf2 settle_group(const float* in, float* out, const double* phases,
+                                           const float* cos_single, const float* sin_single,
+                                           typename lanes<W>::vi trig_doubt, rotation_stats& stats) {
   using vd = typename lanes<W>::vd;
   using vi = typename lanes<W>::vi;
   typename lanes<W>::vf c, s;
   std::memcpy(&c, cos_single, sizeof c);
   std::memcpy(&s, sin_single, sizeof s);
-  const vi trig_certain = (vi)(trig_doubt == 0);
-  const vi on_halfway = rotate_group_any_samples<W>(in, out, widen<vd>(c), widen<vd>(s)).on_halfway;
-  if (any_lane<vi>(on_halfway & trig_certain)) redo_products<W>(in, out, widen<vd>(c), widen<vd>(s), on_halfway & trig_certain, stats);
-  if (!any_lane<vi>(trig_doubt)) return;
+  const any_samples_group<W> r = rotate_group_any_samples<W>(in, out, widen<vd>(c), widen<vd>(s));
+  const vi redo = r.on_halfway & (vi)(trig_doubt == 0);
+  if (any_lane<vi>(redo)) redo_products<W>(in, out, widen<vd>(c), widen<vd>(s), redo, stats);
+  if (!any_lane<vi>(trig_doubt)) return r.samples;
   for (int l = 0; l < W; ++l) {
     if (trig_doubt[l] == 0) continue;
     rotate_frame_reference(out + 2 * l, phases[l], in[2 * l], in[2 * l + 1]);
     ++stats.recomputed;
   }
+  return r.samples;
 }
 
 // The same from the phases alone, sine and cosine from `sincos`.
@@ -212,17 +215,21 @@ inline void finish_group(const float* in, float* out, const double* phases, SinC
 // stand-in). Frames that needed more work are counted in `stats`.
 //
 // Two passes over a piece: first every sine and cosine, then every rotation,
-// so that each loop keeps its own constants in registers. Doubt is gathered
-// over the piece and only a piece in doubt, which is rare unless its samples
-// are out of the ordinary, is gone over again group by group.
+// so that each loop keeps its own constants in registers. The rotation takes
+// the cheap test's way, and a piece it leaves in doubt, which is rare for
+// ordinary samples, is gone over again group by group the way that takes
+// any sample. After a piece whose samples were not all zero or ordinary,
+// the next starts that way.
 template <int W, typename SinCos>
 void rotate_frames_vector(const float* in, float* out, const double* phases, std::size_t n, SinCos sincos,
                           rotation_stats& stats) {
-  using vi = typename lanes<W>::vi;
+  using L = lanes<W>;
+  using vi = typename L::vi;
   constexpr std::size_t piece = 512;
   alignas(64) float cos_single[piece];
   alignas(64) float sin_single[piece];
   vi trig_doubt[piece / W];
+  bool any_samples = false;
 
   const std::size_t whole = n - n % W;
   for (std::size_t start = 0; start < whole; start += piece) {
@@ -235,25 +242,54 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
       trig_doubt[k / W] = trig_group<W>(p + k, cos_single + k, sin_single + k, sincos);
       doubt |= trig_doubt[k / W];
     }
-    for (std::size_t k = 0; k < m; k += W) doubt |= rotate_group<W>(a + 2 * k, x + 2 * k, cos_single + k, sin_single + k);
-    if (!any_lane<vi>(doubt)) continue;
-    for (std::size_t k = 0; k < m; k += W) {
-      settle_group<W>(a + 2 * k, x + 2 * k, p + k, cos_single + k, sin_single + k, trig_doubt[k / W], stats);
+    if (!any_samples) {
+      for (std::size_t k = 0; k < m; k += W) doubt |= rotate_group<W>(a + 2 * k, x + 2 * k, cos_single + k, sin_single + k);
+      if (!any_lane<vi>(doubt)) continue;
     }
+    sample_range<typename L::vu2> samples;
+    for (std::size_t k = 0; k < m; k += W) {
+      samples.add((typename L::vu2)settle_group<W>(a + 2 * k, x + 2 * k, p + k, cos_single + k, sin_single + k,
+                                                   trig_doubt[k / W], stats));
+    }
+    any_samples = !samples.template all_ordinary<vi>();
   }
   for (std::size_t k = whole; k < n; ++k) rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
 }
 
+// n frames turned by a NaN c and s (an infinite or NaN phase): every result
+// is a NaN, the same pair for every frame without a NaN sample of its own.
+template <int W>
+void rotate_by_nan_turn(const float* in, float* out, std::size_t n, float c, float s) {
+  using vu2 = typename lanes<W>::vu2;
+  using vi = typename lanes<W>::vi;
+  constexpr auto index = std::make_index_sequence<2 * W>();
+  const vu2 cos_nan = quiet_nan_or_zero(vu2{} + std::bit_cast<std::uint32_t>(c));
+  const vu2 sin_nan = quiet_nan_or_zero(vu2{} + std::bit_cast<std::uint32_t>(s));
+  const vu2 alike = model_nan_results(vu2{}, cos_nan, vu2{}, sin_nan, vu2{}, index);
+  const std::size_t whole = n - n % W;
+  for (std::size_t k = 0; k < whole; k += W) {
+    vu2 samples;
+    std::memcpy(&samples, in + 2 * k, sizeof samples);
+    const vu2 xy = any_lane<vi>((vi)is_nan_single(samples)) ? model_nan_results(samples, cos_nan, vu2{}, sin_nan, vu2{}, index)
+                                                             : alike;
+    std::memcpy(out + 2 * k, &xy, sizeof xy);
+  }
+  for (std::size_t k = whole; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+}
+
 // Rotates n frames from `in` to `out`, all turned by the same single c and
-// s: a phase that the steps no longer move. Groups the cheap test leaves in
-// doubt are rotated again whatever their samples, and lanes still in doubt
-// done by their products in extended. A NaN c and s (an infinite or NaN
-// phase) make every result a NaN, which the second way builds.
+// s: a phase that the steps no longer move. As for given phases, a piece the
+// cheap test leaves in doubt is rotated again the way that takes any sample,
+// and lanes still in doubt are done by their products in extended.
 template <int W>
 void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {
   using L = lanes<W>;
   using vi = typename L::vi;
   using vd = typename L::vd;
+  if (c != c && s != s) {
+    rotate_by_nan_turn<W>(in, out, n, c, s);
+    return;
+  }
   typename L::vf c_lanes, s_lanes; // filled lane by lane: adding to a zero vector would turn -0 into +0
   for (int l = 0; l < W; ++l) {
     c_lanes[l] = c;
@@ -263,12 +299,23 @@ void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, fl
   const vd s_wide = widen<vd>(s_lanes);
   const typename L::vu2 cos_nan = quiet_nan_or_zero(typename L::vu2{} + std::bit_cast<std::uint32_t>(c));
   const typename L::vu2 sin_nan = quiet_nan_or_zero(typename L::vu2{} + std::bit_cast<std::uint32_t>(s));
-  const bool nan_turn = c != c || s != s;
+  constexpr std::size_t piece = 512;
+  bool any_samples = false;
   const std::size_t whole = n - n % W;
-  for (std::size_t k = 0; k < whole; k += W) {
-    if (!nan_turn && !any_lane<vi>(rotate_group<W>(in + 2 * k, out + 2 * k, c_wide, s_wide))) continue;
-    const vi on_halfway = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, cos_nan, sin_nan).on_halfway;
-    if (any_lane<vi>(on_halfway)) redo_products<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, on_halfway, stats);
+  for (std::size_t start = 0; start < whole; start += piece) {
+    const std::size_t end = std::min(start + piece, whole);
+    if (!any_samples) {
+      vi doubt = {};
+      for (std::size_t k = start; k < end; k += W) doubt |= rotate_group<W>(in + 2 * k, out + 2 * k, c_wide, s_wide);
+      if (!any_lane<vi>(doubt)) continue;
+    }
+    sample_range<typename L::vu2> samples;
+    for (std::size_t k = start; k < end; k += W) {
+      const any_samples_group<W> r = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, cos_nan, sin_nan);
+      samples.add((typename L::vu2)r.samples);
+      if (any_lane<vi>(r.on_halfway)) redo_products<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, r.on_halfway, stats);
+    }
+    any_samples = !samples.template all_ordinary<vi>();
   }
   for (std::size_t k = whole; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
 }
