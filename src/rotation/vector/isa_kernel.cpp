@@ -4,6 +4,7 @@
 //   WAVROT_ISA_WIDTH    frames per vector;
 // and compiles it with the set's flags. It is only called on a processor that
 // runs the set.
+#include "fixed_kernel.hpp"
 #include "run_kernel.hpp"
 
 namespace wavrot::WAVROT_ISA {
