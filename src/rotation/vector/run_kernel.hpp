@@ -165,8 +165,9 @@ inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, fl
 // the sine or cosine, where an absolute error bound says little), gathered
 // from their groups and done again W at a time from their exact phases with
 // sincos_of_phase's relative bound; what is still in doubt takes the
-// products in extended, or the reference where c or s is. Near the crossings there is about one such frame per crossing:
-// doing its whole group again would spend a vector sincos on one lane.
+// products in extended, or the reference where c or s is. Near the
+// crossings there is about one such frame per crossing: doing its whole
+// group again would spend a vector sincos on one lane.
 template <int W>
 class retry_batch {
  public:
