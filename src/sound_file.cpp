@@ -18,7 +18,9 @@ void sound_file::fail_with(const char* what, const char* reason) {
 }
 
 void sound_file::fail_with(const std::string& message) {
-  if (failure_.empty()) failure_ = message;
+  if (!failure_.empty()) return;
+  failure_ = message;
+  if (run_ != nullptr) run_->keep(message);
 }
 
 bool input_file::open(const std::string& path) {

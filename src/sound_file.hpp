@@ -1,6 +1,7 @@
 #pragma once
 // The two sound files as raw byte streams on file descriptors. Each remembers
-// the first failure it met, so that the run can report it at the end.
+// the first failure it met, and the run the first that either met, so that it
+// can report that one at the end.
 #include "file_descriptor.hpp"
 
 #include <cstddef>
@@ -10,10 +11,26 @@
 
 namespace wavrot {
 
+// The first failure of a run, whichever of its files met it.
+class first_failure {
+ public:
+  void keep(const std::string& message) {
+    if (message_.empty()) message_ = message;
+  }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
 // What the input and the output share: a descriptor, a path for messages,
 // and the first failure.
 class sound_file {
  public:
+  // With `run`, each failure is kept there too, so that the files of one run
+  // share its first failure.
+  explicit sound_file(first_failure* run = nullptr) : run_(run) {}
+
   bool is_open() const { return fd_.is_open(); }
   int descriptor() const { return fd_.get(); }
   const std::string& failure() const { return failure_; }
@@ -30,10 +47,13 @@ class sound_file {
 
  private:
   std::string failure_;
+  first_failure* run_;
 };
 
 class input_file : public sound_file {
  public:
+  using sound_file::sound_file;
+
   // Opens a regular file for reading and takes its length. Anything else
   // (missing, no permission, a directory, a device, a pipe, a length that
   // cannot be found) leaves it not open, with the reason kept; what is not a
@@ -65,6 +85,8 @@ class input_file : public sound_file {
 
 class output_file : public sound_file {
  public:
+  using sound_file::sound_file;
+
   // Creates the file, or empties it when it exists. Refused, leaving it
   // untouched and returning false: a path that leads to the input's file (a
   // symbolic or hard link), whether or not the input could be opened; and a

@@ -1,8 +1,8 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
 // be created or written, inputs that cannot be opened, sized, read (from the
-// start or part way) or that change during the run, memory running out, and an
-// output that leads back to the input (through an overlay's lower layer too).
-// Each case checks
+// start or part way) or that change during the run, memory running out, an
+// output that leads back to the input (through an overlay's lower layer too),
+// and several failures in one run. Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
@@ -281,6 +281,45 @@ TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
     EXPECT_EQ(output.size(), c.output_length);
     EXPECT_TRUE(is_prefix(output, expected));
     EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
+  }
+}
+
+// Several failures in one run: the first met is reported, whichever file met
+// it. The input's reads and the output's close fail through the preloaded
+// library; the output's writes stop at a file size limit.
+struct failure_order_case {
+  const char* what;
+  std::uint64_t bad_byte;         // the input's first unreadable byte
+  std::uint64_t file_size_limit;  // 0: none
+  bool close_fails;               // closing the output fails too
+  std::string message;
+  std::uint64_t output_length;    // what the output keeps
+};
+
+TEST_F(Faults, FirstFailureMetIsReported) {
+  constexpr std::uint64_t block = wavrot::frame_bytes * wavrot::block_frames;
+  const failure_order_case cases[] = {
+      {"a read error, then a failed close", 44 + block, 0, true, "cannot read input 'rec.wav': Input/output error",
+       44 + block},
+      // The header's write fails; the frame loop's first read then meets the error.
+      {"a failed write, then a read error", 1000, 20, false, "cannot write output 'rec_rot.wav': File too large", 20},
+  };
+  write("df.txt", "0.7");
+  write("rec.wav", long_recording());
+  const std::string expected = rotated(long_recording(), 44, 0.7);
+  for (const failure_order_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("rec_rot.wav", "an earlier output");
+    run_options options;
+    options.file_size_limit = c.file_size_limit;
+    std::vector<std::string> faults = {"WAVROT_FAILING_READS=" + file_identity(dir_ / "rec.wav") + ":" +
+                                       std::to_string(c.bad_byte)};
+    if (c.close_fails) faults.push_back("WAVROT_FAILING_CLOSE=" + file_identity(dir_ / "rec_rot.wav") + ":1");
+    options.environment = preloaded_faults(faults);
+    expect_failure(run({"rec.wav"}, options), c.message);
+    const std::string output = read("rec_rot.wav");
+    EXPECT_EQ(output.size(), c.output_length);
+    EXPECT_TRUE(is_prefix(output, expected));
   }
 }
 
