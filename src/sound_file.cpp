@@ -26,11 +26,13 @@ void sound_file::fail_with(const std::string& message) {
 bool input_file::open(const std::string& path) {
   path_ = path;
   if (path.empty()) {
+    lookup_error_ = ENOENT;
     fail("cannot open input", ENOENT);
     return false;
   }
   const found_file found = find_file(path.c_str());
   if (!found.handle.is_open()) {
+    lookup_error_ = found.error;
     fail("cannot open input", found.error);
     return false;
   }
@@ -54,6 +56,13 @@ bool input_file::open(const std::string& path) {
   }
   length_ = static_cast<std::uint64_t>(opened.st_size);
   return true;
+}
+
+bool input_file::identity_unknown() const {
+  // A missing file, or a path through something that is not a directory,
+  // leads to no file at all.
+  const bool absent = lookup_error_ == ENOENT || lookup_error_ == ENOTDIR;
+  return !found_ && !absent;
 }
 
 std::size_t input_file::read(void* buffer, std::size_t n) {
@@ -110,6 +119,11 @@ bool output_file::create(const std::string& path, const input_file& input) {
     fail_with("output " + quoted_path(path_) + " is the input file itself; nothing written");
     return false;
   }
+  // Without the input's identity, any existing file may be the input reached
+  // by another path (a hard link, a bind mount), and is left alone. The
+  // input's failure, met first, is the run's.
+  if (input.identity_unknown()) return false;
+
   // A FIFO or a device is opened without waiting, for a FIFO's reader say.
   const bool regular = S_ISREG(found.info.st_mode);
   int error = 0;

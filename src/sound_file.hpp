@@ -62,6 +62,10 @@ class input_file : public sound_file {
 
   // The file the path led to, opened or not; null when it led nowhere.
   const struct stat* identity() const { return found_ ? &identity_ : nullptr; }
+  // The path could not be followed for another reason than the file's absence
+  // (a directory on it that may not be searched, an I/O error): it may lead to
+  // a file all the same, whose identity is unknown.
+  bool identity_unknown() const;
 
   // Reads up to n bytes; fewer only at the end of the file or on a read error.
   std::size_t read(void* buffer, std::size_t n);
@@ -78,6 +82,7 @@ class input_file : public sound_file {
 
  private:
   bool found_ = false;
+  int lookup_error_ = 0;
   struct stat identity_ {};
   std::uint64_t length_ = 0;
   bool read_failed_ = false;
@@ -89,9 +94,10 @@ class output_file : public sound_file {
 
   // Creates the file, or empties it when it exists. Refused, leaving it
   // untouched and returning false: a path that leads to the input's file (a
-  // symbolic or hard link), whether or not the input could be opened; and a
-  // dangling symbolic link, through which the file would be created
-  // somewhere else.
+  // symbolic or hard link), whether or not the input could be opened; an
+  // existing file when the input's identity is unknown, since it may be the
+  // input; and a dangling symbolic link, through which the file would be
+  // created somewhere else.
   bool create(const std::string& path, const input_file& input);
 
   // Writes all n bytes; false once any write has failed.

@@ -1,8 +1,9 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
 // be created or written, inputs that cannot be opened, sized, read (from the
 // start or part way) or that change during the run, memory running out, an
-// output that leads back to the input (through an overlay's lower layer too),
-// and several failures in one run. Each case checks
+// output that leads back to the input (through an overlay's lower layer too,
+// or from an input in a directory that may not be searched), and several
+// failures in one run. Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
@@ -327,7 +328,9 @@ TEST_F(Faults, FirstFailureMetIsReported) {
 // FUSE server gone): it counts as an input that cannot be opened, never as an
 // empty one. Every fstat of the input is made to fail in turn, from the first
 // call on, then from the second, and so on; once the failing call would come
-// after the tool's last, the run must be whole.
+// after the tool's last, the run must be whole. The first is the lookup's:
+// failing there, it leaves the input's identity unknown, so the earlier output
+// (which might be the input) is kept; after it the output is emptied.
 TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
   write("df.txt", "0.7");
   write("rec.wav", long_recording());
@@ -346,7 +349,7 @@ TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
       EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected));
     } else {
       expect_failure(result, "cannot open input 'rec.wav': Input/output error");
-      EXPECT_EQ(read("rec_rot.wav"), "");
+      EXPECT_EQ(read("rec_rot.wav"), call == 1 ? "an earlier output" : "");
     }
   }
   EXPECT_TRUE(whole) << "no run got past its failing calls";
@@ -450,6 +453,94 @@ TEST_F(Permissions, UnreadableInputLinkedAsOutputIsLeftAlone) {
     fs::remove(dir_ / "rec_rot.wav");
     fs::remove(dir_ / "rec.wav");
   }
+}
+
+// The input lies in a directory that the user may not search, so its path
+// cannot be followed and its identity is unknown: an existing output might be
+// the input reached another way, and is left as it was; a missing one is
+// still created, empty. The output of "d/ab" is "_rot.wav", here.
+class UnsearchableInputDirectory : public Permissions {
+ protected:
+  void SetUp() override {
+    Permissions::SetUp();
+    if (IsSkipped()) return;
+    fs::create_directory(dir_ / "d");
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(path_of("mounted.wav").c_str(), MNT_DETACH);
+  }
+
+  // The input, which the user may read and write, as the output may be.
+  void write_input() {
+    write("d/ab", input_);
+    fs::permissions(dir_ / "d" / "ab", writable_by_all);
+  }
+  // Runs the tool on "d/ab" with the directory's search permission taken from
+  // everyone, its owner included, and gives it back afterwards.
+  tool_result run_on_hidden_input() {
+    fs::permissions(dir_ / "d", fs::perms::owner_read | fs::perms::owner_write);
+    const tool_result result = run_unprivileged({"d/ab"});
+    fs::permissions(dir_ / "d", fs::perms::owner_all);
+    return result;
+  }
+  void expect_refused_with_input_intact(const tool_result& result) {
+    expect_failure(result, "cannot open input 'd/ab': Permission denied");
+    EXPECT_TRUE(same_bytes(read("d/ab"), input_));
+  }
+
+  static constexpr fs::perms writable_by_all = fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::group_write |
+                                               fs::perms::others_read | fs::perms::others_write;
+  const std::string input_ = recording(1000);
+  bool mounted_ = false;
+};
+
+struct unknown_input_case {
+  const char* what;
+  std::function<void(const fs::path& dir)> set_up;  // what stands at the output's path
+  bool is_input;                                    // it is the input itself
+  std::string output;                               // else what it must hold afterwards
+};
+
+TEST_F(UnsearchableInputDirectory, ExistingOutputIsLeftAsItWas) {
+  const unknown_input_case cases[] = {
+      {"a hard link to the input",
+       [](const fs::path& dir) { fs::create_hard_link(dir / "d" / "ab", dir / "_rot.wav"); }, true, ""},
+      {"an earlier output", [](const fs::path& dir) { write_file(dir / "_rot.wav", "an earlier output"); }, false,
+       "an earlier output"},
+      {"none yet", [](const fs::path&) {}, false, ""},
+  };
+  for (const unknown_input_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_input();
+    fs::remove(dir_ / "_rot.wav");
+    c.set_up(dir_.path());
+    if (exists("_rot.wav")) fs::permissions(dir_ / "_rot.wav", writable_by_all);
+    const tool_result result = run_on_hidden_input();
+    if (not_started(result)) GTEST_SKIP() << "not tested: the tool could not be started as an unprivileged user here";
+    expect_refused_with_input_intact(result);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "_rot.wav"));
+    EXPECT_TRUE(same_bytes(read("_rot.wav"), c.is_input ? input_ : c.output));
+  }
+}
+
+// The output has one link only, yet it is the input: the file is bind-mounted
+// where the user may reach it, and the output is a symbolic link to it there.
+TEST_F(UnsearchableInputDirectory, InputBindMountedElsewhereIsLeftAlone) {
+  if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+    GTEST_SKIP() << "bind mount not tested: " << why;
+  }
+  write_input();
+  write("mounted.wav", "");
+  if (::mount(path_of("d/ab").c_str(), path_of("mounted.wav").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "bind mount not tested: cannot bind-mount a file here (" << std::strerror(errno) << ")";
+  }
+  mounted_ = true;
+  fs::create_symlink("mounted.wav", dir_ / "_rot.wav");
+  ASSERT_EQ(fs::hard_link_count(dir_ / "_rot.wav"), 1u);
+  const tool_result result = run_on_hidden_input();
+  if (not_started(result)) GTEST_SKIP() << "not tested: the tool could not be started as an unprivileged user here";
+  expect_refused_with_input_intact(result);
 }
 
 TEST_F(Permissions, OutputThatMayNotBeWrittenKeepsItsContent) {
