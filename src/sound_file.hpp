@@ -104,6 +104,10 @@ class output_file : public sound_file {
   bool write(const void* buffer, std::size_t n);
   // Closes the file; a failure here counts like a failed write.
   void close();
+
+ private:
+  // Creates the missing file at the path.
+  bool create_new();
 };
 
 } // namespace wavrot

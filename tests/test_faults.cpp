@@ -1,9 +1,10 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
 // be created or written, inputs that cannot be opened, sized, read (from the
 // start or part way) or that change during the run, memory running out, an
-// output that leads back to the input (through an overlay's lower layer too,
-// or from an input in a directory that may not be searched), and several
-// failures in one run. Each case checks
+// output that leads back to the input (through an overlay's lower layer or a
+// FUSE mirror too, or from an input in a directory that may not be searched),
+// an output whose size a FUSE mirror's cache hides, and several failures in
+// one run. Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
@@ -653,6 +654,68 @@ TEST_F(OverlayInput, OutputLinkedToTheLowerFileFailsTheRun) {
   ASSERT_EQ(::stat(path_of("merged/rec_rot.wav").c_str(), &output), 0);
   ASSERT_NE(input.st_dev, output.st_dev) << "the two paths were meant to look like different files";
   expect_failure(run({"merged/rec.wav"}), "cannot read input 'merged/rec.wav': the file ended early");
+}
+
+// A FUSE mirror of the directory "real" at "mirror" (bindfs), in a mount
+// namespace of the test's own. It keeps sizes and names for a minute, as sshfs
+// or rclone keep them, so a file grown behind it still shows its old size
+// through it. Like the overlay, it reports a device of its own.
+class FuseMirror : public Faults {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_ / "real");
+    fs::create_directory(dir_ / "mirror");
+    if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+      GTEST_SKIP() << "FUSE mirror not tested: " << why;
+    }
+    run_options options = within(patience);
+    options.binary = "/bin/sh";
+    const tool_result bindfs =
+        run_tool(dir_.path(), {"-c", "exec bindfs -o attr_timeout=60,entry_timeout=60 real mirror"}, options);
+    if (bindfs.status == 127) GTEST_SKIP() << "FUSE mirror not tested: bindfs not found (scripts/install_deps.sh installs it)";
+    if (bindfs.status != 0) GTEST_SKIP() << "FUSE mirror not tested: bindfs cannot mount here: " << bindfs.err;
+    mounted_ = true;
+    write("df.txt", "0.7");
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(path_of("mirror").c_str(), MNT_DETACH);
+  }
+
+  static off_t size_of(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+  }
+
+ private:
+  bool mounted_ = false;
+};
+
+// The output was empty when the mirror last saw it and has grown since: it
+// must be emptied all the same, not written over with its old tail kept.
+TEST_F(FuseMirror, OutputGrownBehindTheCacheIsEmptied) {
+  const std::string input = recording(1000);
+  write("real/rec.wav", input);
+  write("real/rec_rot.wav", "");
+  ASSERT_EQ(size_of(path_of("mirror/rec_rot.wav")), 0);
+  write("real/rec_rot.wav", std::string(3 * input.size(), 'x'));
+  if (size_of(path_of("mirror/rec_rot.wav")) != 0) {
+    GTEST_SKIP() << "not tested: the mirror did not keep the output's old size";
+  }
+  expect_success(run({"mirror/rec.wav"}));
+  EXPECT_TRUE(same_bytes(read("real/rec_rot.wav"), rotated(input, 44, 0.7)));
+}
+
+// The output is a link to the input through the mirror, whose device differs
+// from the input's: as with the overlay, emptying it empties the input, and
+// the run fails.
+TEST_F(FuseMirror, OutputLinkedToTheInputThroughTheMirrorFailsTheRun) {
+  write("real/rec.wav", long_recording());
+  fs::create_symlink(dir_ / "mirror" / "rec.wav", dir_ / "real" / "rec_rot.wav");
+  struct stat input {}, output {};
+  ASSERT_EQ(::stat(path_of("real/rec.wav").c_str(), &input), 0);
+  ASSERT_EQ(::stat(path_of("real/rec_rot.wav").c_str(), &output), 0);
+  ASSERT_NE(input.st_dev, output.st_dev) << "the two paths were meant to look like different files";
+  expect_failure(run({"real/rec.wav"}), "cannot read input 'real/rec.wav': the file ended early");
 }
 
 // ---------------------------------------------------------------------------
