@@ -7,7 +7,8 @@
 # fuzz targets; sox for the tests on real recordings; a German locale, whose decimal comma
 # the rate file tests must not be fooled by; man-db to check the manual page;
 # dpkg-dev and file, with which CPack finds the Debian package's Depends line;
-# gnuplot-nox for the demo's spectrum picture.
+# gnuplot-nox for the demo's spectrum picture; bindfs and fuse3 for the fault
+# tests' FUSE mirror.
 #
 # On x86-64 also what the aarch64 build and its tests need: Debian's cross
 # compiler, the arm64 GoogleTest and MPFR through multiarch, and
@@ -17,7 +18,7 @@
 set -euo pipefail
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
 packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox libmpfr-dev locales
-          man-db dpkg-dev file gnuplot-nox)
+          man-db dpkg-dev file gnuplot-nox bindfs fuse3)
 cross=false
 if [[ $(uname -m) == x86_64 ]]; then
   cross=true

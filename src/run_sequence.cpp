@@ -28,13 +28,6 @@ std::string derive_output_path(std::string_view input_path) {
 
 namespace {
 
-// The first failure of the run in the order the steps met it, or "".
-std::string first_failure(const input_file& input, const output_file& output, bool input_opened) {
-  if (!input_opened) return input.failure();
-  if (!output.failure().empty()) return output.failure();
-  return input.failure();
-}
-
 // Memory runs out only for the few small allocations outside the frame loop
 // (paths, the rate's item, messages). Throwing would need memory too, so the
 // run ends here instead, like any failure, with whatever output it has written.
@@ -97,9 +90,11 @@ int run(int argc, char** argv, const frame_loop_settings& settings) {
   const double rate = read_rate();
   const double phase_step = compute_phase_step(rate);
 
-  input_file input;
-  const bool input_opened = input.open(input_path);
-  output_file output;
+  // Both files keep their failures in the run's record too, in the order met.
+  first_failure failure;
+  input_file input(&failure);
+  input.open(input_path);
+  output_file output(&failure);
   output.create(output_path, input);
 
   if (input.is_open() && output.is_open()) {
@@ -109,9 +104,8 @@ int run(int argc, char** argv, const frame_loop_settings& settings) {
   output.close();
   input.close();
 
-  const std::string failure = first_failure(input, output, input_opened);
-  if (failure.empty()) return 0;
-  std::fprintf(stderr, "wavrot: %s\n", failure.c_str());
+  if (failure.message().empty()) return 0;
+  std::fprintf(stderr, "wavrot: %s\n", failure.message().c_str());
   return 1;
 }
 

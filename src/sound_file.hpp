@@ -1,6 +1,7 @@
 #pragma once
 // The two sound files as raw byte streams on file descriptors. Each remembers
-// the first failure it met, so that the run can report it at the end.
+// the first failure it met, and the run the first that either met, so that it
+// can report that one at the end.
 #include "file_descriptor.hpp"
 
 #include <cstddef>
@@ -10,10 +11,26 @@
 
 namespace wavrot {
 
+// The first failure of a run, whichever of its files met it.
+class first_failure {
+ public:
+  void keep(const std::string& message) {
+    if (message_.empty()) message_ = message;
+  }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
 // What the input and the output share: a descriptor, a path for messages,
 // and the first failure.
 class sound_file {
  public:
+  // With `run`, each failure is kept there too, so that the files of one run
+  // share its first failure.
+  explicit sound_file(first_failure* run = nullptr) : run_(run) {}
+
   bool is_open() const { return fd_.is_open(); }
   int descriptor() const { return fd_.get(); }
   const std::string& failure() const { return failure_; }
@@ -30,10 +47,13 @@ class sound_file {
 
  private:
   std::string failure_;
+  first_failure* run_;
 };
 
 class input_file : public sound_file {
  public:
+  using sound_file::sound_file;
+
   // Opens a regular file for reading and takes its length. Anything else
   // (missing, no permission, a directory, a device, a pipe, a length that
   // cannot be found) leaves it not open, with the reason kept; what is not a
@@ -42,6 +62,10 @@ class input_file : public sound_file {
 
   // The file the path led to, opened or not; null when it led nowhere.
   const struct stat* identity() const { return found_ ? &identity_ : nullptr; }
+  // The path could not be followed for another reason than the file's absence
+  // (a directory on it that may not be searched, an I/O error): it may lead to
+  // a file all the same, whose identity is unknown.
+  bool identity_unknown() const;
 
   // Reads up to n bytes; fewer only at the end of the file or on a read error.
   std::size_t read(void* buffer, std::size_t n);
@@ -58,6 +82,7 @@ class input_file : public sound_file {
 
  private:
   bool found_ = false;
+  int lookup_error_ = 0;
   struct stat identity_ {};
   std::uint64_t length_ = 0;
   bool read_failed_ = false;
@@ -65,17 +90,24 @@ class input_file : public sound_file {
 
 class output_file : public sound_file {
  public:
+  using sound_file::sound_file;
+
   // Creates the file, or empties it when it exists. Refused, leaving it
   // untouched and returning false: a path that leads to the input's file (a
-  // symbolic or hard link), whether or not the input could be opened; and a
-  // dangling symbolic link, through which the file would be created
-  // somewhere else.
+  // symbolic or hard link), whether or not the input could be opened; an
+  // existing file when the input's identity is unknown, since it may be the
+  // input; and a dangling symbolic link, through which the file would be
+  // created somewhere else.
   bool create(const std::string& path, const input_file& input);
 
   // Writes all n bytes; false once any write has failed.
   bool write(const void* buffer, std::size_t n);
   // Closes the file; a failure here counts like a failed write.
   void close();
+
+ private:
+  // Creates the missing file at the path.
+  bool create_new();
 };
 
 } // namespace wavrot

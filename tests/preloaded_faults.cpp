@@ -6,6 +6,9 @@
 //     the bad byte stop short before it; the next read fails.
 //   WAVROT_FAILING_FSTAT="DEVICE:INODE:CALL": fstat of the file fails with EIO
 //     from its CALL-th call on (counting from 1), as on a stale NFS handle.
+//   WAVROT_FAILING_CLOSE="DEVICE:INODE:CALL": closing a descriptor that writes
+//     the file fails with EIO from the CALL-th such close on; the descriptor is
+//     closed all the same, as when NFS reports at close a write-back that failed.
 //   WAVROT_SWAPPED_PATH and WAVROT_SWAPPED_IN: right after the path is looked
 //     up (opened with O_PATH) for the first time, the file named by the second
 //     is renamed onto it, as another process could do at that moment.
@@ -67,6 +70,23 @@ extern "C" int fstat(int fd, struct stat* info) noexcept {
   static long long calls = 0;
   const int result = real_fstat(fd, info);
   if (result == 0 && is_file_of(failing, *info) && ++calls >= failing.position) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+extern "C" int close(int fd) {
+  using close_function = int (*)(int);
+  static const auto real_close = reinterpret_cast<close_function>(::dlsym(RTLD_NEXT, "close"));
+  static const file_fault failing = from_environment("WAVROT_FAILING_CLOSE");
+  static long long calls = 0;
+  struct stat info {};
+  const int access = failing.set ? ::fcntl(fd, F_GETFL) & O_ACCMODE : -1;
+  const bool writes_the_file = (access == O_WRONLY || access == O_RDWR) && real_fstat(fd, &info) == 0 &&
+                               is_file_of(failing, info);
+  const int result = real_close(fd);
+  if (result == 0 && writes_the_file && ++calls >= failing.position) {
     errno = EIO;
     return -1;
   }

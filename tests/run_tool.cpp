@@ -80,8 +80,10 @@ bool replaced(std::string_view inherited, const std::vector<std::string>& entrie
 
 tool_result run_tool(const std::filesystem::path& working_directory, const std::vector<std::string>& arguments,
                      const run_options& options) {
+  // Closed on exec, so that the child keeps only its standard descriptors of
+  // them: a server it starts must not keep the pipes from ending.
   int out_pipe[2], err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) return {};
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) return {};
   // Everything the child needs is made before the fork: a test may run threads.
   const char* binary = options.binary.empty() ? WAVROT_BINARY : options.binary.c_str();
   std::vector<char*> argv;

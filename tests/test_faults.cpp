@@ -1,8 +1,10 @@
 // Faults met by the built tool, end to end: a full disk, outputs that cannot
 // be created or written, inputs that cannot be opened, sized, read (from the
-// start or part way) or that change during the run, memory running out, and an
-// output that leads back to the input (through an overlay's lower layer too).
-// Each case checks
+// start or part way) or that change during the run, memory running out, an
+// output that leads back to the input (through an overlay's lower layer or a
+// FUSE mirror too, or from an input in a directory that may not be searched),
+// an output whose size a FUSE mirror's cache hides, and several failures in
+// one run. Each case checks
 // the exit status, the one line on standard error, and that nothing the tool
 // could have kept is lost: the input stays as it was, other files are left
 // alone, and whatever output could be written is exact.
@@ -284,11 +286,52 @@ TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
   }
 }
 
+// Several failures in one run: the first met is reported, whichever file met
+// it. The input's reads and the output's close fail through the preloaded
+// library; the output's writes stop at a file size limit.
+struct failure_order_case {
+  const char* what;
+  std::uint64_t bad_byte;         // the input's first unreadable byte
+  std::uint64_t file_size_limit;  // 0: none
+  bool close_fails;               // closing the output fails too
+  std::string message;
+  std::uint64_t output_length;    // what the output keeps
+};
+
+TEST_F(Faults, FirstFailureMetIsReported) {
+  constexpr std::uint64_t block = wavrot::frame_bytes * wavrot::block_frames;
+  const failure_order_case cases[] = {
+      {"a read error, then a failed close", 44 + block, 0, true, "cannot read input 'rec.wav': Input/output error",
+       44 + block},
+      // The header's write fails; the frame loop's first read then meets the error.
+      {"a failed write, then a read error", 1000, 20, false, "cannot write output 'rec_rot.wav': File too large", 20},
+  };
+  write("df.txt", "0.7");
+  write("rec.wav", long_recording());
+  const std::string expected = rotated(long_recording(), 44, 0.7);
+  for (const failure_order_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("rec_rot.wav", "an earlier output");
+    run_options options;
+    options.file_size_limit = c.file_size_limit;
+    std::vector<std::string> faults = {"WAVROT_FAILING_READS=" + file_identity(dir_ / "rec.wav") + ":" +
+                                       std::to_string(c.bad_byte)};
+    if (c.close_fails) faults.push_back("WAVROT_FAILING_CLOSE=" + file_identity(dir_ / "rec_rot.wav") + ":1");
+    options.environment = preloaded_faults(faults);
+    expect_failure(run({"rec.wav"}, options), c.message);
+    const std::string output = read("rec_rot.wav");
+    EXPECT_EQ(output.size(), c.output_length);
+    EXPECT_TRUE(is_prefix(output, expected));
+  }
+}
+
 // The input's size cannot be found once it is open (a stale NFS handle, a
 // FUSE server gone): it counts as an input that cannot be opened, never as an
 // empty one. Every fstat of the input is made to fail in turn, from the first
 // call on, then from the second, and so on; once the failing call would come
-// after the tool's last, the run must be whole.
+// after the tool's last, the run must be whole. The first is the lookup's:
+// failing there, it leaves the input's identity unknown, so the earlier output
+// (which might be the input) is kept; after it the output is emptied.
 TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
   write("df.txt", "0.7");
   write("rec.wav", long_recording());
@@ -307,7 +350,7 @@ TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
       EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected));
     } else {
       expect_failure(result, "cannot open input 'rec.wav': Input/output error");
-      EXPECT_EQ(read("rec_rot.wav"), "");
+      EXPECT_EQ(read("rec_rot.wav"), call == 1 ? "an earlier output" : "");
     }
   }
   EXPECT_TRUE(whole) << "no run got past its failing calls";
@@ -411,6 +454,94 @@ TEST_F(Permissions, UnreadableInputLinkedAsOutputIsLeftAlone) {
     fs::remove(dir_ / "rec_rot.wav");
     fs::remove(dir_ / "rec.wav");
   }
+}
+
+// The input lies in a directory that the user may not search, so its path
+// cannot be followed and its identity is unknown: an existing output might be
+// the input reached another way, and is left as it was; a missing one is
+// still created, empty. The output of "d/ab" is "_rot.wav", here.
+class UnsearchableInputDirectory : public Permissions {
+ protected:
+  void SetUp() override {
+    Permissions::SetUp();
+    if (IsSkipped()) return;
+    fs::create_directory(dir_ / "d");
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(path_of("mounted.wav").c_str(), MNT_DETACH);
+  }
+
+  // The input, which the user may read and write, as the output may be.
+  void write_input() {
+    write("d/ab", input_);
+    fs::permissions(dir_ / "d" / "ab", writable_by_all);
+  }
+  // Runs the tool on "d/ab" with the directory's search permission taken from
+  // everyone, its owner included, and gives it back afterwards.
+  tool_result run_on_hidden_input() {
+    fs::permissions(dir_ / "d", fs::perms::owner_read | fs::perms::owner_write);
+    const tool_result result = run_unprivileged({"d/ab"});
+    fs::permissions(dir_ / "d", fs::perms::owner_all);
+    return result;
+  }
+  void expect_refused_with_input_intact(const tool_result& result) {
+    expect_failure(result, "cannot open input 'd/ab': Permission denied");
+    EXPECT_TRUE(same_bytes(read("d/ab"), input_));
+  }
+
+  static constexpr fs::perms writable_by_all = fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::group_write |
+                                               fs::perms::others_read | fs::perms::others_write;
+  const std::string input_ = recording(1000);
+  bool mounted_ = false;
+};
+
+struct unknown_input_case {
+  const char* what;
+  std::function<void(const fs::path& dir)> set_up;  // what stands at the output's path
+  bool is_input;                                    // it is the input itself
+  std::string output;                               // else what it must hold afterwards
+};
+
+TEST_F(UnsearchableInputDirectory, ExistingOutputIsLeftAsItWas) {
+  const unknown_input_case cases[] = {
+      {"a hard link to the input",
+       [](const fs::path& dir) { fs::create_hard_link(dir / "d" / "ab", dir / "_rot.wav"); }, true, ""},
+      {"an earlier output", [](const fs::path& dir) { write_file(dir / "_rot.wav", "an earlier output"); }, false,
+       "an earlier output"},
+      {"none yet", [](const fs::path&) {}, false, ""},
+  };
+  for (const unknown_input_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_input();
+    fs::remove(dir_ / "_rot.wav");
+    c.set_up(dir_.path());
+    if (exists("_rot.wav")) fs::permissions(dir_ / "_rot.wav", writable_by_all);
+    const tool_result result = run_on_hidden_input();
+    if (not_started(result)) GTEST_SKIP() << "not tested: the tool could not be started as an unprivileged user here";
+    expect_refused_with_input_intact(result);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "_rot.wav"));
+    EXPECT_TRUE(same_bytes(read("_rot.wav"), c.is_input ? input_ : c.output));
+  }
+}
+
+// The output has one link only, yet it is the input: the file is bind-mounted
+// where the user may reach it, and the output is a symbolic link to it there.
+TEST_F(UnsearchableInputDirectory, InputBindMountedElsewhereIsLeftAlone) {
+  if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+    GTEST_SKIP() << "bind mount not tested: " << why;
+  }
+  write_input();
+  write("mounted.wav", "");
+  if (::mount(path_of("d/ab").c_str(), path_of("mounted.wav").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "bind mount not tested: cannot bind-mount a file here (" << std::strerror(errno) << ")";
+  }
+  mounted_ = true;
+  fs::create_symlink("mounted.wav", dir_ / "_rot.wav");
+  ASSERT_EQ(fs::hard_link_count(dir_ / "_rot.wav"), 1u);
+  const tool_result result = run_on_hidden_input();
+  if (not_started(result)) GTEST_SKIP() << "not tested: the tool could not be started as an unprivileged user here";
+  expect_refused_with_input_intact(result);
 }
 
 TEST_F(Permissions, OutputThatMayNotBeWrittenKeepsItsContent) {
@@ -523,6 +654,68 @@ TEST_F(OverlayInput, OutputLinkedToTheLowerFileFailsTheRun) {
   ASSERT_EQ(::stat(path_of("merged/rec_rot.wav").c_str(), &output), 0);
   ASSERT_NE(input.st_dev, output.st_dev) << "the two paths were meant to look like different files";
   expect_failure(run({"merged/rec.wav"}), "cannot read input 'merged/rec.wav': the file ended early");
+}
+
+// A FUSE mirror of the directory "real" at "mirror" (bindfs), in a mount
+// namespace of the test's own. It keeps sizes and names for a minute, as sshfs
+// or rclone keep them, so a file grown behind it still shows its old size
+// through it. Like the overlay, it reports a device of its own.
+class FuseMirror : public Faults {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_ / "real");
+    fs::create_directory(dir_ / "mirror");
+    if (const std::string why = enter_private_mount_namespace(); !why.empty()) {
+      GTEST_SKIP() << "FUSE mirror not tested: " << why;
+    }
+    run_options options = within(patience);
+    options.binary = "/bin/sh";
+    const tool_result bindfs =
+        run_tool(dir_.path(), {"-c", "exec bindfs -o attr_timeout=60,entry_timeout=60 real mirror"}, options);
+    if (bindfs.status == 127) GTEST_SKIP() << "FUSE mirror not tested: bindfs not found (scripts/install_deps.sh installs it)";
+    if (bindfs.status != 0) GTEST_SKIP() << "FUSE mirror not tested: bindfs cannot mount here: " << bindfs.err;
+    mounted_ = true;
+    write("df.txt", "0.7");
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(path_of("mirror").c_str(), MNT_DETACH);
+  }
+
+  static off_t size_of(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+  }
+
+ private:
+  bool mounted_ = false;
+};
+
+// The output was empty when the mirror last saw it and has grown since: it
+// must be emptied all the same, not written over with its old tail kept.
+TEST_F(FuseMirror, OutputGrownBehindTheCacheIsEmptied) {
+  const std::string input = recording(1000);
+  write("real/rec.wav", input);
+  write("real/rec_rot.wav", "");
+  ASSERT_EQ(size_of(path_of("mirror/rec_rot.wav")), 0);
+  write("real/rec_rot.wav", std::string(3 * input.size(), 'x'));
+  if (size_of(path_of("mirror/rec_rot.wav")) != 0) {
+    GTEST_SKIP() << "not tested: the mirror did not keep the output's old size";
+  }
+  expect_success(run({"mirror/rec.wav"}));
+  EXPECT_TRUE(same_bytes(read("real/rec_rot.wav"), rotated(input, 44, 0.7)));
+}
+
+// The output is a link to the input through the mirror, whose device differs
+// from the input's: as with the overlay, emptying it empties the input, and
+// the run fails.
+TEST_F(FuseMirror, OutputLinkedToTheInputThroughTheMirrorFailsTheRun) {
+  write("real/rec.wav", long_recording());
+  fs::create_symlink(dir_ / "mirror" / "rec.wav", dir_ / "real" / "rec_rot.wav");
+  struct stat input {}, output {};
+  ASSERT_EQ(::stat(path_of("real/rec.wav").c_str(), &input), 0);
+  ASSERT_EQ(::stat(path_of("real/rec_rot.wav").c_str(), &output), 0);
+  ASSERT_NE(input.st_dev, output.st_dev) << "the two paths were meant to look like different files";
+  expect_failure(run({"real/rec.wav"}), "cannot read input 'real/rec.wav': the file ended early");
 }
 
 // ---------------------------------------------------------------------------

@@ -261,22 +261,44 @@ TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
 
 // The input is cut short while the output's open waits for a lease: the
 // frames were counted when the input was opened, so the run ends early
-// instead of passing for a whole run of a shorter file.
+// instead of passing for a whole run of a shorter file. The early end is met
+// first, so it is reported even when the zeros written for the missing frames
+// then run into the file size limit.
+struct cut_while_waiting_case {
+  const char* what;
+  std::uint64_t file_size_limit;  // 0: none
+  std::uint64_t output_length;    // what the output keeps
+};
+
 TEST_F(LeasedFiles, InputCutShortWhileTheOutputWaitsEndsEarly) {
   const std::string input = recording(3000, 3);
   constexpr std::uint64_t cut_length = 844; // the header and 100 frames
-  write("rec.wav", input);
-  write("df.txt", "1.5\n");
-  write("rec_rot.wav", "an earlier output");
-  const lease_holder lease(dir_ / "rec_rot.wav", F_WRLCK, [this] {
-    EXPECT_EQ(::truncate(path_of("rec.wav").c_str(), cut_length), 0);
-  });
-  if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
+  const std::string expected = rotated_after_cut(input, cut_length, 1.5);
+  const cut_while_waiting_case cases[] = {
+      {"every counted frame written", 0, expected.size()},
+      {"a file size limit stops the zeros", 10000, 10000},
+  };
+  for (const cut_while_waiting_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_directory dir;
+    write_file(dir / "rec.wav", input);
+    write_file(dir / "df.txt", "1.5\n");
+    write_file(dir / "rec_rot.wav", "an earlier output");
+    const lease_holder lease(dir / "rec_rot.wav", F_WRLCK, [&dir] {
+      EXPECT_EQ(::truncate((dir / "rec.wav").c_str(), cut_length), 0);
+    });
+    if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
 
-  const tool_result result = run({"rec.wav"});
-  EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
-  expect_failure(result, "cannot read input 'rec.wav': the file ended early");
-  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_after_cut(input, cut_length, 1.5)));
+    run_options options = within(patience);
+    options.file_size_limit = c.file_size_limit;
+    const tool_result result = run_tool(dir.path(), {"rec.wav"}, options);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
+    expect_failure(result, "cannot read input 'rec.wav': the file ended early");
+    const std::string output = read_file(dir / "rec_rot.wav");
+    EXPECT_EQ(output.size(), c.output_length);
+    EXPECT_TRUE(is_prefix(output, expected));
+  }
 }
 
 // ---------------------------------------------------------------------------
