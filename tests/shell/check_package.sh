@@ -5,7 +5,7 @@
 # bytes as the built one. Skipped (status 77) where there is no dpkg.
 #
 #   check_package.sh BUILD_DIR VERSION ARCHITECTURE MAKE_TONE BUILT_WAVROT
-# ARCHITECTURE is Debian's name of the binary's (amd64, arm64).
+# ARCHITECTURE is Debian's name of the binary's (amd64, arm64, ppc64el).
 set -euo pipefail
 build=$1 version=$2 arch=$3 make_tone=$4 built_wavrot=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
