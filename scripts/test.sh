@@ -7,8 +7,9 @@
 #      long ones, so that the whole tree keeps building with clang;
 #   4. on x86-64, the builds for aarch64 and ppc64el in build-aarch64/ and
 #      build-ppc64el/ (Debian's cross compilers), every test but the long ones
-#      under qemu (the big differential tests cut down for emulation), and
-#      the tool's outputs of each against the x86-64 build's, byte for byte;
+#      under qemu (the big differential tests cut down for emulation; the two
+#      suites side by side), and the tool's outputs of each against the
+#      x86-64 build's, byte for byte;
 #   5. a bounded run of each fuzz target (fuzz/run.sh, clang in build-fuzz/);
 #   6. the long tests (ctest label "long": an input beyond 4 GiB), when the
 #      temporary directory has the room.
@@ -35,13 +36,32 @@ cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE long
 
 if [[ $(uname -m) == x86_64 ]]; then
-  # Each: the build directory's suffix, the toolchain file's name.
-  for target in "aarch64 aarch64-linux-gnu" "ppc64el powerpc64le-linux-gnu"; do
-    read -r name toolchain <<<"$target"
-    echo "==> $name: cross build, the same tests under qemu, outputs against the x86-64 build"
-    cmake -S . -B "build-$name" --toolchain "cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cross=(aarch64 ppc64el)
+  declare -A toolchain=([aarch64]=aarch64-linux-gnu [ppc64el]=powerpc64le-linux-gnu)
+  for name in "${cross[@]}"; do
+    echo "==> $name: cross build"
+    cmake -S . -B "build-$name" --toolchain "cmake/${toolchain[$name]}.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "build-$name" -j "$jobs"
-    WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir "build-$name" --output-on-failure -j "$jobs" -LE long
+  done
+  # Under emulation two or three tests of minutes take most of a suite's time
+  # while the other cores idle, so the suites run side by side, each into its
+  # log, shown when both are done.
+  echo "==> the same tests under qemu, both processors at once"
+  pids=()
+  for name in "${cross[@]}"; do
+    WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir "build-$name" --output-on-failure -j "$jobs" -LE long \
+      >"build-$name/emulated_tests.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  for name in "${cross[@]}"; do
+    echo "==> $name: the tests under qemu"
+    cat "build-$name/emulated_tests.log"
+  done
+  ((failed == 0)) || { echo "tests under emulation failed"; exit 1; }
+  for name in "${cross[@]}"; do
+    echo "==> $name: outputs against the x86-64 build"
     bash tests/shell/compare_platforms.sh build/tests/mixed_recording build/wavrot "build-$name/wavrot"
   done
 fi

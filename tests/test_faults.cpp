@@ -316,8 +316,8 @@ TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
 
 // ---------------------------------------------------------------------------
 // Memory. Under any limit on its address space the tool either does not start
-// at all (the loader fails, and says so), or runs to the
-// end, or stops with one line saying that memory ran out; it never aborts.
+// at all (the loader fails, and says so), or runs to the end, or stops with
+// one line saying that memory ran out; it never aborts.
 
 // The tool never started: the loader failed (it ends with status 127, in
 // words of its own that differ from one failure and C library to the next,
