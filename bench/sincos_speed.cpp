@@ -3,9 +3,12 @@
 // width this processor runs, over phases of a few magnitudes: the
 // Cody-Waite range, near 2^40, and the Payne-Hanek range.
 #include "sincos_speed.hpp"
+#include "rotation/kernel_choice.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -38,11 +41,16 @@ int main() {
     bool supported;
     sincos_timing (*time)(const std::vector<double>&);
   };
-  __builtin_cpu_init();
+  // A width is timed where the tool runs the kernel of the same instruction
+  // set, which is built for the same x86-64 level: the tool's own choice.
+  const auto tool_runs = [kernels = wavrot::supported_kernels()](const char* isa) {
+    return std::any_of(kernels.begin(), kernels.end(),
+                       [isa](const wavrot::vector_kernel& k) { return std::strcmp(k.name, isa) == 0; });
+  };
   const width widths[] = {
-      {"sse2", 2, true, sse2::time_sincos},
-      {"avx2", 4, __builtin_cpu_supports("x86-64-v3") != 0, avx2::time_sincos},
-      {"avx512", 8, __builtin_cpu_supports("x86-64-v4") != 0, avx512::time_sincos},
+      {"sse2", 2, tool_runs("sse2"), sse2::time_sincos},
+      {"avx2", 4, tool_runs("avx2"), avx2::time_sincos},
+      {"avx512", 8, tool_runs("avx512"), avx512::time_sincos},
   };
   std::printf("%-8s %-3s %-12s %14s %14s\n", "isa", "W", "phases", "wavrot ns", "library ns");
   for (const width& w : widths) {

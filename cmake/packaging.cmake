@@ -21,14 +21,24 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package's architecture is the binary's, in a cross build too (CPack
-# would take the build machine's).
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(WAVROT_DEBIAN_ARCHITECTURE arm64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-  set(WAVROT_DEBIAN_ARCHITECTURE amd64)
-else()
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE WAVROT_DEBIAN_ARCHITECTURE
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# would take the build machine's): Debian's name for the target's multiarch
+# triplet, which CMake finds from the compiler or the toolchain file sets.
+set(WAVROT_DEBIAN_ARCHITECTURE "")
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND dpkg-architecture -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE WAVROT_DEBIAN_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT WAVROT_DEBIAN_ARCHITECTURE)
+  # No dpkg-dev here: Debian's names of the processors the README names.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(WAVROT_DEBIAN_ARCHITECTURE amd64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    set(WAVROT_DEBIAN_ARCHITECTURE arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ppc64le")
+    set(WAVROT_DEBIAN_ARCHITECTURE ppc64el)
+  else()
+    string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" WAVROT_DEBIAN_ARCHITECTURE)
+  endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WAVROT_DEBIAN_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

@@ -10,21 +10,27 @@
 # gnuplot-nox for the demo's spectrum picture; bindfs and fuse3 for the fault
 # tests' FUSE mirror.
 #
-# On x86-64 also what the aarch64 build and its tests need: Debian's cross
-# compiler, the arm64 GoogleTest and MPFR through multiarch, and
-# qemu-user-static, registered with binfmt_misc so that aarch64 programs
-# (the tests and the tool they start) run under it. On an aarch64 machine
-# the native packages are all it takes.
+# On x86-64 also what the aarch64 and ppc64el builds and their tests need:
+# Debian's cross compilers, the arm64 and ppc64el GoogleTest and MPFR through
+# multiarch, and qemu-user-static, registered with binfmt_misc so that aarch64
+# and ppc64el programs (the tests and the tool they start) run under it. On
+# an aarch64 or ppc64el machine the native packages are all it takes.
 set -euo pipefail
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
 packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox libmpfr-dev locales
           man-db dpkg-dev file gnuplot-nox bindfs fuse3)
-cross=false
+# Each processor built for by cross compiler: Debian's architecture, the
+# compiler's triplet, qemu's name.
+cross_targets=()
 if [[ $(uname -m) == x86_64 ]]; then
-  cross=true
-  packages+=(g++-aarch64-linux-gnu qemu-user-static libgtest-dev:arm64 libmpfr-dev:arm64 libgmp-dev:arm64)
-  dpkg --print-foreign-architectures | grep -qx arm64 || $sudo dpkg --add-architecture arm64
+  cross_targets=("arm64 aarch64-linux-gnu aarch64" "ppc64el powerpc64le-linux-gnu ppc64le")
+  packages+=(qemu-user-static)
 fi
+for target in "${cross_targets[@]}"; do
+  read -r arch triplet _ <<<"$target"
+  packages+=("g++-$triplet" "libgtest-dev:$arch" "libmpfr-dev:$arch" "libgmp-dev:$arch")
+  dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -39,8 +45,10 @@ if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   $sudo locale-gen >/dev/null
 fi
-if $cross && [[ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]]; then
-  binfmt=/proc/sys/fs/binfmt_misc
+binfmt=/proc/sys/fs/binfmt_misc
+for target in "${cross_targets[@]}"; do
+  read -r _ _ qemu <<<"$target"
+  [[ -e $binfmt/qemu-$qemu ]] && continue
   [[ -e $binfmt/register ]] || $sudo mount -t binfmt_misc binfmt_misc "$binfmt"
-  $sudo sh -c "cat /usr/lib/binfmt.d/qemu-aarch64.conf > $binfmt/register"
-fi
+  $sudo sh -c "cat /usr/lib/binfmt.d/qemu-$qemu.conf > $binfmt/register"
+done

@@ -3,12 +3,15 @@
 #   1. the Release build in build/ and every test but the long ones;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      in build-asan/ (the big differential test cut down to fit the time);
-#   3. on x86-64, the build for aarch64 in build-aarch64/ (Debian's cross
-#      compiler), every test but the long ones under qemu-aarch64 (the big
-#      differential tests cut down for emulation), and the tool's outputs of
-#      the two builds compared byte for byte;
-#   4. a bounded run of each fuzz target (fuzz/run.sh, clang in build-fuzz/);
-#   5. the long tests (ctest label "long": an input beyond 4 GiB), when the
+#   3. the Release build with clang in build-clang/ and every test but the
+#      long ones, so that the whole tree keeps building with clang;
+#   4. on x86-64, the builds for aarch64 and ppc64el in build-aarch64/ and
+#      build-ppc64el/ (Debian's cross compilers), every test but the long ones
+#      under qemu (the big differential tests cut down for emulation; the two
+#      suites side by side), and the tool's outputs of each against the
+#      x86-64 build's, byte for byte;
+#   5. a bounded run of each fuzz target (fuzz/run.sh, clang in build-fuzz/);
+#   6. the long tests (ctest label "long": an input beyond 4 GiB), when the
 #      temporary directory has the room.
 # WAVROT_FUZZ_SECONDS sets the fuzz time per target (default 25; 0 skips it).
 set -euo pipefail
@@ -27,12 +30,40 @@ cmake --build build-asan -j "$jobs"
 WAVROT_DIFFERENTIAL_FRAMES=200000 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long
 
+echo "==> clang: Release build, all tests but the long ones"
+cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-clang -j "$jobs"
+ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE long
+
 if [[ $(uname -m) == x86_64 ]]; then
-  echo "==> aarch64: cross build, the same tests under qemu-aarch64, outputs against the x86-64 build"
-  cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-aarch64 -j "$jobs"
-  WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir build-aarch64 --output-on-failure -j "$jobs" -LE long
-  bash tests/shell/compare_platforms.sh build/tests/mixed_recording build/wavrot build-aarch64/wavrot
+  cross=(aarch64 ppc64el)
+  declare -A toolchain=([aarch64]=aarch64-linux-gnu [ppc64el]=powerpc64le-linux-gnu)
+  for name in "${cross[@]}"; do
+    echo "==> $name: cross build"
+    cmake -S . -B "build-$name" --toolchain "cmake/${toolchain[$name]}.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "build-$name" -j "$jobs"
+  done
+  # Under emulation two or three tests of minutes take most of a suite's time
+  # while the other cores idle, so the suites run side by side, each into its
+  # log, shown when both are done.
+  echo "==> the same tests under qemu, both processors at once"
+  pids=()
+  for name in "${cross[@]}"; do
+    WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir "build-$name" --output-on-failure -j "$jobs" -LE long \
+      >"build-$name/emulated_tests.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  for name in "${cross[@]}"; do
+    echo "==> $name: the tests under qemu"
+    cat "build-$name/emulated_tests.log"
+  done
+  ((failed == 0)) || { echo "tests under emulation failed"; exit 1; }
+  for name in "${cross[@]}"; do
+    echo "==> $name: outputs against the x86-64 build"
+    bash tests/shell/compare_platforms.sh build/tests/mixed_recording build/wavrot "build-$name/wavrot"
+  done
 fi
 
 fuzz_seconds=${WAVROT_FUZZ_SECONDS:-25}

@@ -1,9 +1,12 @@
 #pragma once
 // An extended value as a long double, for tests that do arithmetic on the
-// reference's extended results. Exact: long double is the extended format
-// itself on x86-64, and on aarch64 IEEE binary128, whose significand is
-// wider and whose exponent range is the same.
+// reference's extended results, or as an MPFR number. Exact: long double is
+// the extended format itself on x86-64, and IEEE binary128 elsewhere (on
+// powerpc64le the tests are built for it), whose significand is wider and
+// whose exponent range is the same.
 #include "rotation/extended/extended.hpp"
+
+#include <mpfr.h>
 
 #include <cmath>
 #include <cstdint>
@@ -25,6 +28,16 @@ inline long double long_double_of(wavrot::extended x) {
     magnitude = std::ldexp(static_cast<long double>(x.significand), (exponent_field == 0 ? 1 : exponent_field) - 16446);
   }
   return negative ? -magnitude : magnitude;
+}
+
+// The finite extended value x into `to` (of 64 bits or more), exactly. Not
+// through long double: MPFR may be built for another long double format than
+// the tests (on powerpc64le, IBM's pair of doubles).
+inline void set_mpfr(mpfr_ptr to, wavrot::extended x) {
+  static_assert(sizeof(unsigned long) == sizeof x.significand);
+  const int exponent_field = x.sign_exponent & 0x7FFF;
+  mpfr_set_ui_2exp(to, x.significand, (exponent_field == 0 ? 1 : exponent_field) - 16446, MPFR_RNDN);
+  if ((x.sign_exponent & 0x8000) != 0) mpfr_neg(to, to, MPFR_RNDN);
 }
 
 } // namespace wavrot_test

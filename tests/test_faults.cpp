@@ -359,8 +359,17 @@ TEST_F(Faults, FailedSizeQueryOfTheInputIsNeverTakenForAnEmptyFile) {
 
 // ---------------------------------------------------------------------------
 // Memory. Under any limit on its address space the tool either does not start
-// at all (the loader cannot map its libraries, and says so), or runs to the
-// end, or stops with one line saying that memory ran out; it never aborts.
+// at all (the loader fails, and says so), or runs to the end, or stops with
+// one line saying that memory ran out; it never aborts.
+
+// The tool never started: the loader failed (it ends with status 127, in
+// words of its own that differ from one failure and C library to the next,
+// "error while loading shared libraries", "cannot allocate TLS data
+// structures"), or execve did (the run helper's 127). The tool itself ends
+// with 0 or 1, and its messages begin with its name.
+bool did_not_start(const tool_result& result) {
+  return result.status == 127 && result.out.empty() && result.err.rfind("wavrot: ", 0) != 0;
+}
 
 TEST_F(Faults, MemoryRunningOutIsReportedLikeAnyFailure) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -377,7 +386,7 @@ TEST_F(Faults, MemoryRunningOutIsReportedLikeAnyFailure) {
     run_options options;
     options.address_space_limit = limit;
     const tool_result result = run({"rec.wav"}, options);
-    if (result.status == 127 && result.err.find("error while loading shared libraries") != std::string::npos) continue;
+    if (did_not_start(result)) continue;
     if (result.status == 0) {
       ++finished;
       EXPECT_EQ(result.err, "");

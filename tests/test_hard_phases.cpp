@@ -369,7 +369,7 @@ class reference_checker {
     bool correct;
     if (mpfr_can_round(truth, 150, MPFR_RNDN, MPFR_RNDN, 64)) {
       mpfr_set(rounded_, truth, MPFR_RNDN);
-      mpfr_set_ld(value_, long_double_of(ours), MPFR_RNDN);
+      wavrot_test::set_mpfr(value_, ours);
       correct = mpfr_equal_p(rounded_, value_) != 0;
     } else {
       ++record.truth_undecided;

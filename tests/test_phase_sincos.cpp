@@ -60,9 +60,9 @@ double ulps_between(double d, const mpfr_t t) {
 }
 
 // |e - t| / |t| for the extended routine's e.
-double relative_error(long double e, const mpfr_t t) {
+double relative_error(wavrot::extended e, const mpfr_t t) {
   mpfr_value diff(320);
-  mpfr_set_ld(diff.v, e, MPFR_RNDN);
+  wavrot_test::set_mpfr(diff.v, e);
   mpfr_sub(diff.v, diff.v, t, MPFR_RNDN);
   mpfr_div(diff.v, diff.v, t, MPFR_RNDN);
   return std::fabs(mpfr_get_d(diff.v, MPFR_RNDU));
@@ -199,11 +199,12 @@ struct sincos_checker {
       mpfr_cos(t.v, phase.v, MPFR_RNDN);
     }
     const extended_sin_cos extended_value = sincos_extended(x);
-    const long double reference = wavrot_test::long_double_of(is_sin ? extended_value.sin : extended_value.cos);
+    const extended reference_value = is_sin ? extended_value.sin : extended_value.cos;
+    const long double reference = wavrot_test::long_double_of(reference_value);
     const char* name = is_sin ? "sin" : "cos";
     ++checked;
     if (x != 0) {
-      const double reference_error = relative_error(reference, t.v);
+      const double reference_error = relative_error(reference_value, t.v);
       if (reference_error > worst_reference_error) worst_reference_error = reference_error;
       EXPECT_LE(reference_error, bound::reference_relative_error) << "extended " << name << " of " << std::hexfloat << x;
     }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package from CPack: its name and control fields, a Depends line
-# that names the package of every shared library the binary needs, exactly
-# the three files it should hold, and an unpacked binary that gives the same
-# bytes as the built one. Skipped (status 77) where there is no dpkg.
+# The Debian package from CPack: its name and control fields, an architecture
+# that is the binary's, a Depends line that names the package of every shared
+# library the binary needs, exactly the three files it should hold, and an
+# unpacked binary that gives the same bytes as the built one. Skipped
+# (status 77) where there is no dpkg.
 #
 #   check_package.sh BUILD_DIR VERSION ARCHITECTURE MAKE_TONE BUILT_WAVROT
-# ARCHITECTURE is Debian's name of the binary's (amd64, arm64).
+# ARCHITECTURE is Debian's name of the binary's (amd64, arm64, ppc64el).
 set -euo pipefail
 build=$1 version=$2 arch=$3 make_tone=$4 built_wavrot=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -39,12 +40,18 @@ dpkg-deb -x "$deb" "$scratch/root"
 binary=$scratch/root/usr/bin/wavrot
 [[ -x $binary ]] || fail "usr/bin/wavrot is not executable"
 
+# The architecture is the binary's own, in a cross build too: that
+# architecture's C library is built for the same machine.
+multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
+[[ $(machine "$binary") == "$(machine "/usr/lib/$multiarch/libc.so.6")" ]] ||
+  fail "Architecture: $arch, whose C library is built for $(machine "/usr/lib/$multiarch/libc.so.6"), but the binary for $(machine "$binary")"
+
 # Every library the binary needs must come from a package on the Depends
 # line, or the tool breaks on a machine without that package.
 depends=$(field Depends)
 [[ -n $depends ]] || fail "no Depends line"
 depends_names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | xargs) "
-multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 for library in $(readelf -d "$binary" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
   owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
   [[ -n $owner ]] || fail "no installed package holds $library"
