@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times two builds of wavrot against each other on the 256 MiB recording at
 # rate 1 (a complex tone), in turn, round after round, with warm page cache:
-# over an existing output, and into a fresh one (a sync before each of
-# those runs). Prints each build's median and the median of the round-by-round
-# ratios B / A.
+# over an existing output, and into a fresh one. A sync before every run
+# keeps one from waiting for another's writeback, and the order of the two
+# alternates from round to round. Prints each build's median and the median
+# of the round-by-round ratios B / A.
 #
 #   bash bench/ab.sh BINARY_A BINARY_B [ROUNDS] [DIRECTORY]
 #
@@ -27,7 +28,8 @@ declare -A binary=([a]=$binary_a [b]=$binary_b)
 
 # One run in microseconds: CASE is existing or fresh.
 time_run() { # SIDE CASE
-  [[ $2 == fresh ]] && { rm -f "$dir/$1/rec_rot.wav"; sync; }
+  [[ $2 == fresh ]] && rm -f "$dir/$1/rec_rot.wav"
+  sync
   local start end
   start=$(date +%s%N)
   (cd "$dir/$1" && "${binary[$1]}" rec.wav)
@@ -36,8 +38,10 @@ time_run() { # SIDE CASE
 }
 for side in a b; do (cd "$dir/$side" && "${binary[$side]}" rec.wav); done # warm-up
 for ((r = 0; r < rounds; r++)); do
+  order=(a b)
+  ((r % 2)) && order=(b a)
   for case in existing fresh; do
-    for side in a b; do time_run "$side" "$case"; done
+    for side in "${order[@]}"; do time_run "$side" "$case"; done
   done
 done
 cmp -s "$dir/a/rec_rot.wav" "$dir/b/rec_rot.wav" && same=yes || same=NO

@@ -7,7 +7,7 @@
 #
 #   bash bench/classes.sh [ROUNDS] [DIRECTORY] [MIB]
 #
-# ROUNDS (default 9) rounds, each running every class once, ordinary first;
+# ROUNDS (default 9) rounds, each running every class once;
 # DIRECTORY (default a new one under /tmp) holds one subdirectory a class;
 # MIB (default 64) the size of each recording's frames.
 # WAVROT_BINARY times another build of the tool (say, an older one) instead.
@@ -26,20 +26,35 @@ for c in "${classes[@]}"; do
   mkdir -p "$dir/$c"
   [[ -f $dir/$c/rec.wav ]] || "$root/build/bench/class_recording" "$dir/$c/rec.wav" "$frames" "$c"
   echo 1 >"$dir/$c/df.txt"
-  (cd "$dir/$c" && "$binary" rec.wav) # warm-up: page cache and output
+done
+# How a recording came into the page cache changes how fast it is read back
+# (by a sixth here, for the same bytes written by another program): each is
+# dropped and read back in the same way, where this may drop caches (root).
+sync
+if echo 1 2>/dev/null >/proc/sys/vm/drop_caches; then
+  for c in "${classes[@]}"; do cat "$dir/$c/rec.wav" >/dev/null; done
+else
+  echo "page cache not dropped (not root): recordings may read back at different speeds"
+fi
+for c in "${classes[@]}"; do
+  (cd "$dir/$c" && "$binary" rec.wav) # warm-up: output
   rm -f "$dir/$c/times"
 done
 
-# Wall time of one run, in microseconds.
+# Wall time of one run, in microseconds. A sync first keeps a run from
+# waiting for the writeback of the one before.
 time_class() {
   local start end
+  sync
   start=$(date +%s%N)
   (cd "$dir/$1" && "$binary" rec.wav)
   end=$(date +%s%N)
   echo $(((end - start) / 1000)) >>"$dir/$1/times"
 }
+# Each round starts one class further on, so that no class always runs
+# first or after the same one.
 for ((r = 0; r < rounds; r++)); do
-  for c in "${classes[@]}"; do time_class "$c"; done
+  for ((i = 0; i < ${#classes[@]}; i++)); do time_class "${classes[(i + r) % ${#classes[@]}]}"; done
 done
 
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores;" \
