@@ -32,6 +32,7 @@ void PrintTo(const extended& x, std::ostream* out) {
 namespace {
 
 using namespace wavrot;
+namespace x87_model = wavrot_test::x87_model;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
