@@ -22,11 +22,11 @@
 #include <vector>
 
 #ifdef WAVROT_TEST_X86_INSTRUCTION_SETS
-namespace wavrot::test {
+namespace wavrot_test {
 // phase_sincos_isa.cpp, built for AVX2 with FMA and for AVX-512.
 void sincos_of_phases_avx2(const double* phases, double* sin_out, double* cos_out, std::size_t n);
 void sincos_of_phases_avx512(const double* phases, double* sin_out, double* cos_out, std::size_t n);
-} // namespace wavrot::test
+} // namespace wavrot_test
 #endif
 
 namespace wavrot::simd {
@@ -353,10 +353,10 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
   };
   __builtin_cpu_init();
   const isa isas[] = {
-      {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), test::sincos_of_phases_avx2},
+      {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), wavrot_test::sincos_of_phases_avx2},
       {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"),
-       test::sincos_of_phases_avx512},
+       wavrot_test::sincos_of_phases_avx512},
   };
   int run = 0;
   for (const isa& set : isas) {
@@ -480,7 +480,7 @@ TEST(PhaseSincosWorstLibrary, PushesByTheBoundTowardTheHalfwayPoint) {
   const long double unit = 0x1p-52L;
   for (long double offset : {-3.5L, -2.25L, -2.0L, -1.0L, -0.5L, 0.0L, 0.25L, 1.0L, 2.0L, 2.5L, 7.0L, 1000.0L}) {
     const long double e = halfway + offset * unit;
-    const double d = test::push_toward_halfway(e);
+    const double d = wavrot_test::push_toward_halfway(e);
     EXPECT_LE(std::fabs(static_cast<long double>(d) - e), trig_error_ulps * unit) << static_cast<double>(offset);
     EXPECT_GT(std::fabs(static_cast<long double>(d) - e), (trig_error_ulps - 1) * unit) << static_cast<double>(offset);
     // Toward the halfway point (and across it when it is that close).
@@ -499,7 +499,7 @@ TEST(PhaseSincosWorstLibrary, DoubtTestKeepsEveryPushedResultHonest) {
   for (std::size_t i = 0; i < phases.size(); i += 4) {
     vd4 p;
     std::memcpy(&p, &phases[i], sizeof p);
-    const sin_cos<vd4> r = test::worst_sincos<vd4>{}(p);
+    const sin_cos<vd4> r = wavrot_test::worst_sincos<vd4>{}(p);
     for (int l = 0; l < 4; ++l) {
       const extended_sin_cos reference = sincos_extended(p[l]);
       for (const auto& [d, e] : {std::pair{r.sin[l], wavrot_test::long_double_of(reference.sin)},
