@@ -1,10 +1,10 @@
-// Inputs the built tool cannot open, size or read, end to end: missing ones,
-// what is not a regular file, reads that fail from the start or part way,
-// size queries that fail, and an input that changes during the run; and
-// which failure is reported when a run meets several. Each case checks the
-// exit status, the one line on standard error, that nothing blocks, and that
-// the output holds only bytes the tool is sure of. The reads, size queries
-// and closes fail through a library preloaded into the tool.
+// Inputs the tool cannot open, size or read: missing ones, what is not a
+// regular file, reads that fail from the start or part way and size queries
+// that fail, through a library preloaded into the built tool; which failure
+// is reported when a run meets several; and an input that changes during the
+// run, run in this process through the frame loop's hook. Each case checks
+// the exit status, the one line on standard error, that nothing blocks, and
+// that the output holds only bytes the tool is sure of.
 #include "preloaded_faults.hpp"
 #include "run_sequence.hpp"
 #include "run_tool.hpp"

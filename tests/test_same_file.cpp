@@ -1,11 +1,12 @@
-// The output path leads to the input file itself, end to end with the built
-// tool: through chains of links, absolute links, linked directories, a hard
-// link to a read-only input, and through another mount, an overlay's lower
-// layer or a FUSE mirror, whose files report devices of their own. Nothing is
-// written and the input stays as it was, or where the two cannot be told
-// apart beforehand, the run fails. (The plain symbolic and hard link are in
-// test_end_to_end, and an input whose identity is unknown in
-// test_permissions.) A FUSE mirror's cache can also hide an output's size.
+// An output path that leads to the input file itself, end to end with the
+// built tool: through a chain of links, an absolute link, a linked directory,
+// a hard link to a read-only input; and through another mount, an overlay's
+// lower layer or a FUSE mirror, whose files report devices of their own. The
+// tool refuses and the input stays as it was; where the two files cannot be
+// told apart beforehand, the run fails instead of passing for a whole one.
+// Also an output whose size a FUSE mirror's cache hides. (The plain symbolic
+// and hard links are in test_end_to_end, an input whose identity is unknown in
+// test_permissions.)
 #include "private_mounts.hpp"
 #include "run_tool.hpp"
 #include "test_support.hpp"
