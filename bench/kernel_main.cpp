@@ -1,5 +1,6 @@
 // wavrot with a chosen kernel: `wavrot_kernel NAME ARGS...` runs like
-// `wavrot ARGS...` with the kernel NAME (sse2, avx2, avx512 or reference).
+// `wavrot ARGS...` with the kernel NAME: one this processor runs (avx512,
+// avx2 or sse2 on x86-64, neon on aarch64, portable elsewhere), or reference.
 // For benchmarks only; the tool itself has no options.
 #include "rotation/kernel_choice.hpp"
 #include "run_sequence.hpp"

@@ -30,10 +30,10 @@ std::vector<float> tone(std::size_t frames) {
 }
 
 // Samples of one class (tests/sample_classes.hpp).
-std::vector<float> samples_of(const wavrot_bench::sample_class& c, std::size_t frames) {
+std::vector<float> samples_of(const wavrot_test::sample_class& c, std::size_t frames) {
   std::vector<float> samples(2 * frames);
-  wavrot_bench::splitmix64 random{1};
-  wavrot_bench::fill_samples(c, samples.data(), samples.size(), random);
+  wavrot_test::splitmix64 random{1};
+  wavrot_test::fill_samples(c, samples.data(), samples.size(), random);
   return samples;
 }
 
@@ -64,7 +64,7 @@ void measure(const char* name, const wavrot::vector_kernel* kernel, double rate,
 
 // Every kernel at each rate on samples of each class.
 void measure_classes(std::size_t frames, const std::vector<double>& rates) {
-  for (const auto& c : wavrot_bench::sample_classes) {
+  for (const auto& c : wavrot_test::sample_classes) {
     const std::vector<float> in = samples_of(c, block);
     std::printf("%.*s\n", static_cast<int>(c.name.size()), c.name.data());
     for (double rate : rates) {

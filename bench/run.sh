@@ -9,7 +9,8 @@
 #   bash bench/run.sh [ROUNDS] [DIRECTORY]
 #
 # ROUNDS (default 9) paired rounds; each round runs every command once, in
-# turn. The reference path is slow (about 7 s here) and runs 3 times.
+# turn. The reference path, many times slower (the run prints how many), runs
+# 3 times only.
 # DIRECTORY (default a new one under /tmp) holds the recording and outputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -44,8 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WAVROT_DEBIAN_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Depends line comes from the libraries the binary really links
-# (dpkg-shlibdeps, from dpkg-dev): libc, libstdc++, libgcc and, when the
-# vector kernels are built, SLEEF.
+# (dpkg-shlibdeps, from dpkg-dev): libc, libstdc++, libgcc and MPFR, which
+# decides the rare roundings of the reference's sine and cosine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The summary above becomes the first line of the package's Description.
 set(CPACK_PACKAGE_DESCRIPTION

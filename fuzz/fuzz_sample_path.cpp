@@ -10,9 +10,9 @@
 // The rate is picked from a small set by the last byte of the input, so that
 // the fuzzer can steer it.
 //
-// fuzz/run.sh builds this without the vector math library, so the frame loop
-// runs the reference kernel; with it, the frame check becomes a differential
-// test of the widest vector kernel.
+// The frame loop runs the widest vector kernel this processor has, so the
+// frame check is also a differential test of that kernel against the
+// reference model.
 #include "rotation/kernel_choice.hpp"
 #include "rotation/reference_model.hpp"
 #include "sample_path.hpp"

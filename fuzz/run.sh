@@ -8,10 +8,8 @@
 #   bash fuzz/run.sh [SECONDS_PER_TARGET]    (default 25)
 #
 # WAVROT_FUZZ_WORKERS sets the worker processes per target (default: half the
-# cores, at least 1). Without libsleef-dev the library builds with the
-# reference kernel only, and the frame check of fuzz_sample_path then compares
-# the reference with itself; with it, the widest vector kernel is compared
-# with the reference.
+# cores, at least 1). The frame check of fuzz_sample_path compares the widest
+# vector kernel this processor runs with the reference model.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

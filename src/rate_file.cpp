@@ -4,7 +4,6 @@
 #include "file_lookup.hpp"
 
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -56,11 +55,10 @@ int byte_source::next_from_data() {
 
 bool byte_source::refill() {
   if (file_descriptor_ < 0) return false;
-  ssize_t count = 0;
-  do {
-    count = ::read(file_descriptor_, chunk_.data(), chunk_.size());
-  } while (count < 0 && errno == EINTR); // an interrupted read is not a read error
-  if (count <= 0) return false;
+  // A read error ends the data like the end of the file; bytes read before it count.
+  int error = 0;
+  const std::size_t count = read_all(file_descriptor_, chunk_.data(), chunk_.size(), error);
+  if (count == 0) return false;
   position_ = chunk_.data();
   chunk_end_ = position_ + count;
   return true;
@@ -146,6 +144,7 @@ value_token read_value_token(byte_source& source) {
 
 namespace {
 
+// Above every radix, so that no digit test takes it for a digit.
 constexpr int not_a_digit = 99;
 
 int digit_value(char character) {
@@ -337,8 +336,10 @@ double floating_value(std::string_view item) {
 
 } // namespace
 
-// Short items without a floating mark are integers; longer digit strings would
-// overflow 64 bits and are read as floating numbers, except the wrapping "&" forms.
+// Short items without a floating mark are integers: up to 9 bytes a 32-bit
+// one, which holds any 9 decimal digits (10^9 < 2^31), up to 18 a 64-bit one
+// (10^18 < 2^63). Longer digit strings would overflow 64 bits and are read as
+// floating numbers, except the "&" forms, which wrap.
 double convert_numeric_token(std::string_view item, bool floating_mark) {
   if (floating_mark) return floating_value(item);
   if (item.size() <= 9) return integer_value(item, 32);
@@ -351,10 +352,8 @@ double convert_numeric_token(std::string_view item, bool floating_mark) {
 
 namespace {
 
+// The first item of an open regular file.
 double read_rate_from_descriptor(int descriptor) {
-  // Only a regular file counts: a FIFO or a device could block or never end.
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return 0.0;
   // The length itself is not needed; a file whose end cannot be found is unreadable.
   if (::lseek(descriptor, 0, SEEK_END) < 0 || ::lseek(descriptor, 0, SEEK_SET) != 0) return 0.0;
   byte_source source(descriptor);
@@ -365,10 +364,10 @@ double read_rate_from_descriptor(int descriptor) {
 } // namespace
 
 double read_rate_from(const char* path) {
-  if (path == nullptr) return 0.0;
   // Anything but a regular file is never opened: a FIFO's writer would be let
-  // through and its bytes lost. A regular file is opened waiting, as for any
-  // reader, until another process's lease on it is broken.
+  // through and its bytes lost, and a device could block or never end. A
+  // regular file is opened waiting, as for any reader, until another
+  // process's lease on it is broken; what opens is the file found, or nothing.
   const found_file found = find_file(path);
   if (!found.handle.is_open() || !S_ISREG(found.info.st_mode)) return 0.0;
   int error = 0;

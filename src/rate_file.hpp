@@ -8,6 +8,7 @@
 
 namespace wavrot {
 
+// An item ends at its 67th byte; the bytes after it begin the next item.
 inline constexpr std::size_t max_item_length = 67;
 
 // Ends the data of a rate file, like the physical end.
@@ -17,7 +18,7 @@ inline constexpr unsigned char end_of_file_marker = 0x1A;
 // end, at the first 0x1A byte or at a read error. The last byte read can be left
 // unread, so that the next call delivers it again.
 class byte_source {
-public:
+ public:
   static constexpr int end_of_data = -1;
 
   // Over bytes in memory; they must outlive the source.
@@ -32,7 +33,7 @@ public:
   int next();
   void leave_unread();
 
-private:
+ private:
   int next_from_data();
   bool refill();
 

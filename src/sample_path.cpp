@@ -8,10 +8,18 @@
 
 namespace wavrot {
 
+namespace {
+
+// The header ends with the first "data" tag and the data chunk's size after it.
+constexpr std::string_view data_tag = "data";
+constexpr std::size_t chunk_size_bytes = 4;
+
+} // namespace
+
 std::size_t header_length_of(const unsigned char* window, std::size_t length) {
   const std::string_view bytes(reinterpret_cast<const char*>(window), length);
-  const std::size_t tag = bytes.find("data");
-  return tag == std::string_view::npos ? no_tag_header_length : tag + 8;
+  const std::size_t tag = bytes.find(data_tag);
+  return tag == std::string_view::npos ? no_tag_header_length : tag + data_tag.size() + chunk_size_bytes;
 }
 
 std::uint64_t count_frames(std::uint64_t input_length, std::size_t header_length) {
@@ -28,7 +36,8 @@ std::size_t pass_header(input_file& input, output_file& output) {
   input.rewind();
   // After a failed read the header's length is not known.
   if (input.read_failed()) return header_length;
-  unsigned char header[search_window_length + 4];
+  // Room for the longest header: a tag at the window's end, and the size after it.
+  unsigned char header[search_window_length + chunk_size_bytes];
   const std::size_t copied = input.read(header, header_length);
   if (copied > 0) output.write(header, copied);
   return header_length;

@@ -1,6 +1,6 @@
 #pragma once
-// The work on the sound data: the per-frame angle, the header copy and the
-// rotation of every complete frame.
+// The work on the sound data: the header's length and copy, and the frame
+// loop that reads, rotates and writes every complete frame.
 #include "rotation/kernel_interface.hpp"
 #include "rotation/reference_model.hpp"
 

@@ -68,18 +68,12 @@ bool input_file::identity_unknown() const {
 }
 
 std::size_t input_file::read(void* buffer, std::size_t n) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < n && !read_failed_) {
-    ssize_t got = ::read(fd_.get(), bytes + done, n - done);
-    if (got > 0) {
-      done += static_cast<std::size_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      read_failed_ = true;
-      fail("cannot read input", errno);
-    }
+  if (read_failed_) return 0;
+  int error = 0;
+  const std::size_t done = read_all(fd_.get(), buffer, n, error);
+  if (error != 0) {
+    read_failed_ = true;
+    fail("cannot read input", error);
   }
   return done;
 }
@@ -170,20 +164,11 @@ bool output_file::create_new() {
 
 bool output_file::write(const void* buffer, std::size_t n) {
   if (failed()) return false;
-  const auto* bytes = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t put = ::write(fd_.get(), bytes + done, n - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (put < 0 && errno == EINTR) {
-      continue;
-    } else {
-      fail("cannot write output", put < 0 ? errno : EIO);
-      return false;
-    }
-  }
-  return true;
+  int error = 0;
+  if (write_all(fd_.get(), buffer, n, error) == n) return true;
+  // A write that takes nothing yet reports no error would stall the output.
+  fail("cannot write output", error != 0 ? error : EIO);
+  return false;
 }
 
 void output_file::close() {

@@ -32,7 +32,6 @@ class sound_file {
   explicit sound_file(first_failure* run = nullptr) : run_(run) {}
 
   bool is_open() const { return fd_.is_open(); }
-  int descriptor() const { return fd_.get(); }
   const std::string& failure() const { return failure_; }
   bool failed() const { return !failure_.empty(); }
 

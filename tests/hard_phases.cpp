@@ -1,12 +1,14 @@
 #include "hard_phases.hpp"
 
+#include "shards.hpp"
+
 #include <gmp.h>
 #include <mpfr.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -282,8 +284,8 @@ double delta_for_at_most(double lo, double hi, double delta, double limit) {
 }
 
 double hard_phase_limit(double default_limit) {
-  const char* setting = std::getenv("WAVROT_DIFFERENTIAL_FRAMES");
-  return setting ? std::strtod(setting, nullptr) : default_limit;
+  const std::optional<std::uint64_t> setting = differential_frames_setting();
+  return setting ? static_cast<double>(*setting) : default_limit;
 }
 
 } // namespace wavrot_test

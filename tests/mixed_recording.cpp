@@ -10,26 +10,22 @@
 // either sign, any payload), an infinity, a signed zero, a subnormal, the
 // largest or smallest normal single, a value near a power of two, or any bit
 // pattern at all.
+#include "sample_classes.hpp"
+#include "wave_header.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 // The same numbers on every processor and library, unlike <random>'s
 // distributions.
-struct splitmix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-};
+using wavrot_test::splitmix64;
 
 std::uint32_t special_sample(splitmix64& random) {
   const std::uint64_t r = random.next();
@@ -61,14 +57,8 @@ int main(int argc, char** argv) {
   }
   const std::uint64_t frames = std::strtoull(argv[2], nullptr, 10);
   splitmix64 random{argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1};
-  std::vector<unsigned char> out;
-  const std::uint32_t data_bytes = static_cast<std::uint32_t>(8 * frames);
-  for (const char* tag : {"RIFF"}) out.insert(out.end(), tag, tag + 4);
-  put_u32(out, 36 + data_bytes);
-  for (const char* tag : {"WAVE", "fmt "}) out.insert(out.end(), tag, tag + 4);
-  for (std::uint32_t v : {16u, 0x00020003u, 48000u, 48000u * 8, 0x00200008u}) put_u32(out, v);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put_u32(out, data_bytes);
+  const std::string header = wavrot_test::wave_header(static_cast<std::uint32_t>(8 * frames));
+  std::vector<unsigned char> out(header.begin(), header.end());
   for (std::uint64_t k = 0; k < frames; ++k) {
     const double turn = 0.0123 * static_cast<double>(k);
     std::uint32_t a, b;

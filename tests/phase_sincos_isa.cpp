@@ -9,7 +9,7 @@
 #define WAVROT_CONCAT(a, b) a##b
 #define WAVROT_NAME(a, b) WAVROT_CONCAT(a, b)
 
-namespace wavrot::test {
+namespace wavrot_test {
 
 void WAVROT_NAME(sincos_of_phases_, WAVROT_ISA)(const double* phases, double* sin_out, double* cos_out,
                                                 std::size_t n) {
@@ -18,10 +18,10 @@ void WAVROT_NAME(sincos_of_phases_, WAVROT_ISA)(const double* phases, double* si
   for (std::size_t i = 0; i + W <= n; i += W) {
     vd p;
     std::memcpy(&p, phases + i, sizeof p);
-    const simd::sin_cos<vd> r = simd::sincos_of_phase<vd>(p);
+    const wavrot::simd::sin_cos<vd> r = wavrot::simd::sincos_of_phase<vd>(p);
     std::memcpy(sin_out + i, &r.sin, sizeof r.sin);
     std::memcpy(cos_out + i, &r.cos, sizeof r.cos);
   }
 }
 
-} // namespace wavrot::test
+} // namespace wavrot_test

@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+namespace wavrot_test {
+
 // "DEVICE:INODE" of the file at `path`, as a fault names its file.
 inline std::string file_identity(const std::filesystem::path& path) {
   struct stat info {};
@@ -25,3 +27,5 @@ inline std::vector<std::string> preloaded_faults(std::vector<std::string> faults
   faults.push_back(std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") + ":verify_asan_link_order=0");
   return faults;
 }
+
+} // namespace wavrot_test

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace wavrot_test {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
@@ -133,6 +134,14 @@ tool_result run_tool(const std::filesystem::path& working_directory, const std::
   return result;
 }
 
+tool_result run_patiently(const std::filesystem::path& working_directory, const std::vector<std::string>& arguments,
+                          run_options options) {
+  options.time_limit = patience;
+  tool_result result = run_tool(working_directory, arguments, options);
+  EXPECT_FALSE(result.timed_out) << "the tool was still running after " << patience.count() << " s";
+  return result;
+}
+
 void expect_success(const tool_result& result) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "");
@@ -144,3 +153,5 @@ void expect_failure(const tool_result& result, const std::string& message) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "wavrot: " + message + "\n");
 }
+
+} // namespace wavrot_test

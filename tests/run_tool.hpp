@@ -1,10 +1,14 @@
 #pragma once
 // Runs the built tool as a separate process in a chosen working directory.
+#include "test_support.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace wavrot_test {
 
 struct tool_result {
   int status = -1;         // exit status, or -1 when it did not exit normally
@@ -42,7 +46,25 @@ inline run_options within(std::chrono::milliseconds time_limit) {
 tool_result run_tool(const std::filesystem::path& working_directory, const std::vector<std::string>& arguments,
                      const run_options& options = {});
 
+// Far more than any run in the tests needs: a tool still running then is stuck.
+inline constexpr std::chrono::seconds patience{30};
+
+// run_tool with `patience` for its time limit: a tool still running then is
+// killed, and the test fails.
+tool_result run_patiently(const std::filesystem::path& working_directory, const std::vector<std::string>& arguments,
+                          run_options options = {});
+
+// A test that runs the tool, patiently, in a scratch directory of its own.
+class tool_test : public scratch_test {
+ protected:
+  tool_result run(const std::vector<std::string>& arguments, const run_options& options = {}) const {
+    return run_patiently(dir_.path(), arguments, options);
+  }
+};
+
 // The tool printed nothing and ended with status 0.
 void expect_success(const tool_result& result);
 // The tool ended with status 1 after the one line "wavrot: MESSAGE".
 void expect_failure(const tool_result& result, const std::string& message);
+
+} // namespace wavrot_test

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace wavrot_bench {
+namespace wavrot_test {
 
 struct splitmix64 {
   std::uint64_t state;
@@ -78,4 +78,4 @@ void fill_samples(const sample_class& c, Out* out, std::uint64_t n, splitmix64& 
   for (std::uint64_t i = 0; i < n; ++i) out[i] = std::bit_cast<Out>(c.sample(random.next()));
 }
 
-} // namespace wavrot_bench
+} // namespace wavrot_test

@@ -5,6 +5,7 @@
 #include "rotation/kernel_choice.hpp"
 #include "rotation/reference_model.hpp"
 #include "rotation/vector/phase_kernel.hpp"
+#include "bits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ namespace {
 
 using namespace wavrot;
 using L = simd::lanes<2>;
+using wavrot_test::bits;
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 struct frame_result {
   std::uint32_t x, y;

@@ -6,15 +6,15 @@
 #include "rotation/phase_run.hpp"
 #include "rotation/reference_model.hpp"
 #include "rotation/sincos/extended_sincos.hpp"
+#include "bits.hpp"
 #include "frame_source.hpp"
 #include "sample_classes.hpp"
+#include "shards.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -24,13 +24,12 @@
 namespace {
 
 using namespace wavrot;
+using wavrot_test::bits;
 using wavrot_test::frame_source;
+using wavrot_test::frames_per_shard;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
-
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 // The same phase to the bit; any NaN counts as the same as any other.
 ::testing::AssertionResult same_phase(double actual, double expected) {
@@ -58,7 +57,7 @@ void expect_same_phases(double start, double step, std::size_t n, std::size_t pi
   double phase = start;
   for (std::size_t done = 0; done < n; done += piece) fill_phases(actual.data() + done, std::min(piece, n - done), phase, step);
   for (std::size_t k = 0; k < n; ++k) {
-    if (bits(actual[k]) != bits(expected[k]) && !(std::isnan(actual[k]) && std::isnan(expected[k]))) {
+    if (!same_phase(actual[k], expected[k])) {
       ADD_FAILURE() << "start " << start << " step " << step << ": frame " << k + 1 << " has phase " << actual[k]
                     << ", running sum " << expected[k];
       return;
@@ -113,11 +112,6 @@ std::vector<const vector_kernel*> reference_and_supported_kernels() {
   std::vector<const vector_kernel*> kernels = {nullptr};
   for (const auto& k : supported) kernels.push_back(&k);
   return kernels;
-}
-
-std::uint64_t frames_per_shard() {
-  const char* setting = std::getenv("WAVROT_DIFFERENTIAL_FRAMES");
-  return setting ? std::strtoull(setting, nullptr, 10) : 12'500'000;
 }
 
 class KernelDifferential : public ::testing::TestWithParam<int> {};
@@ -207,10 +201,10 @@ TEST(BlockRotation, FallbackSharesDoNotDependOnTheSamples) {
   const struct { double rate, retried, recomputed; } ceilings[] = {
       {1.0, 0.2, 1e-5}, {1e-300, 0, 0}, {0.0, 0, 0}, {nan_value, 0, 0},
   };
-  for (const auto& sample_class : wavrot_bench::sample_classes) {
+  for (const auto& sample_class : wavrot_test::sample_classes) {
     std::vector<float> input(2 << 16);
-    wavrot_bench::splitmix64 random{9};
-    wavrot_bench::fill_samples(sample_class, input.data(), input.size(), random);
+    wavrot_test::splitmix64 random{9};
+    wavrot_test::fill_samples(sample_class, input.data(), input.size(), random);
     for (const auto& c : ceilings) {
       for (const auto& kernel : kernels) {
         const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 19);
@@ -380,17 +374,17 @@ TEST(BlockRotation, EverySampleClassEqualsTheReferenceAtEveryRate) {
   const std::vector<const vector_kernel*> kernels = reference_and_supported_kernels();
   const std::size_t frames = 9001;
   std::vector<std::pair<std::string, std::vector<float>>> recordings;
-  for (const auto& c : wavrot_bench::sample_classes) {
+  for (const auto& c : wavrot_test::sample_classes) {
     std::vector<float> samples(2 * frames);
-    wavrot_bench::splitmix64 random{7};
-    wavrot_bench::fill_samples(c, samples.data(), samples.size(), random);
+    wavrot_test::splitmix64 random{7};
+    wavrot_test::fill_samples(c, samples.data(), samples.size(), random);
     recordings.emplace_back(c.name, std::move(samples));
   }
   std::vector<float> changing(2 * frames);
-  wavrot_bench::splitmix64 random{8};
+  wavrot_test::splitmix64 random{8};
   for (std::size_t k = 0; k < frames; k += 700) {
-    const auto& c = wavrot_bench::sample_classes[(k / 700) % wavrot_bench::sample_classes.size()];
-    wavrot_bench::fill_samples(c, changing.data() + 2 * k, 2 * std::min<std::size_t>(700, frames - k), random);
+    const auto& c = wavrot_test::sample_classes[(k / 700) % wavrot_test::sample_classes.size()];
+    wavrot_test::fill_samples(c, changing.data() + 2 * k, 2 * std::min<std::size_t>(700, frames - k), random);
   }
   recordings.emplace_back("changing", std::move(changing));
 

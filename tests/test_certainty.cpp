@@ -5,10 +5,10 @@
 // step fails here.
 #include "rotation/vector/run_kernel.hpp"
 #include "rotation/vector/any_samples.hpp"
+#include "bits.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,12 +18,12 @@
 namespace {
 
 using namespace wavrot::simd;
+using wavrot_test::bits;
 using vu = lanes<2>::vi;
 using vd = lanes<2>::vd;
 
 constexpr std::uint64_t halfway_bits = std::uint64_t{1} << 28;
 
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 // A double with biased exponent e and these low significand bits.
 std::uint64_t with_exponent(std::uint64_t e, std::uint64_t low) { return (e << 52) | low; }
 

@@ -16,15 +16,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace wavrot_test;
 
-using wavrot_test::recording;
-using wavrot_test::same_bytes;
-
-// What the tool makes of a recording with a 44-byte header.
-std::string expected_output(const std::string& input, double rate) { return wavrot_test::rotated(input, 44, rate); }
-
-class EndToEnd : public wavrot_test::scratch_test {
+class EndToEnd : public scratch_test {
  protected:
   tool_result run(const std::vector<std::string>& arguments) { return run_tool(dir_.path(), arguments); }
 };
@@ -36,7 +30,7 @@ TEST_F(EndToEnd, RotatesRecordingExactlyAndSilently) {
   expect_success(run({"rec.wav"}));
   const std::string output = read("rec_rot.wav");
   EXPECT_EQ(output.size(), input.size() - 3);
-  EXPECT_TRUE(same_bytes(output, expected_output(input, 2.5)));
+  EXPECT_TRUE(same_bytes(output, rotated_recording(input, 2.5)));
   EXPECT_TRUE(same_bytes(read("rec.wav"), input));
 }
 
@@ -44,7 +38,7 @@ TEST_F(EndToEnd, MissingRateFileMeansRateZero) {
   const std::string input = recording(100);
   write("rec.wav", input);
   expect_success(run({"rec.wav"}));
-  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected_output(input, 0.0)));
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_recording(input, 0.0)));
 }
 
 TEST_F(EndToEnd, ArgumentsJoinIntoOnePath) {
@@ -63,7 +57,7 @@ TEST_F(EndToEnd, ArgumentsJoinIntoOnePath) {
     write(c.input, input);
     write("df.txt", "1");
     expect_success(run(c.arguments));
-    EXPECT_TRUE(same_bytes(read(c.output), expected_output(input, 1.0))) << c.input;
+    EXPECT_TRUE(same_bytes(read(c.output), rotated_recording(input, 1.0))) << c.input;
     fs::remove(dir_ / c.output);
   }
 }
@@ -105,7 +99,7 @@ TEST_F(EndToEnd, ExistingOutputIsTruncatedAndRewritten) {
   write("rec.wav", input);
   write("rec_rot.wav", std::string(10000, 'o'));
   expect_success(run({"rec.wav"}));
-  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected_output(input, 0.0)));
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_recording(input, 0.0)));
 }
 
 TEST_F(EndToEnd, OutputThatCannotBeCreated) {
@@ -161,7 +155,7 @@ TEST_F(EndToEnd, ReadOnlyInputIsProcessed) {
   write("rec.wav", input);
   fs::permissions(dir_ / "rec.wav", fs::perms::owner_read | fs::perms::group_read);
   expect_success(run({"rec.wav"}));
-  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), expected_output(input, 0.0)));
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_recording(input, 0.0)));
 }
 
 } // namespace

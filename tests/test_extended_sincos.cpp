@@ -3,6 +3,7 @@
 // end of the tiny phases, special phases, and our evaluation against MPFR's
 // own correctly rounded sincos. (Every hard phase and millions of random
 // ones are checked against the true values in test_hard_phases.cpp.)
+#include "bits.hpp"
 #include "extended_value.hpp"
 #include "rotation/sincos/accurate_sincos.hpp"
 #include "rotation/sincos/extended_sincos.hpp"
@@ -21,9 +22,8 @@
 namespace {
 
 using namespace wavrot;
+using wavrot_test::bits;
 using wavrot_test::long_double_of;
-
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 ::testing::AssertionResult same_extended(extended actual, extended expected) {
   if (actual == expected) return ::testing::AssertionSuccess();

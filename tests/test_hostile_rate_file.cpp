@@ -22,8 +22,6 @@ namespace {
 
 using namespace wavrot_test;
 
-constexpr std::chrono::seconds patience{30};
-
 std::string random_bytes(std::size_t n, std::uint64_t seed) {
   std::mt19937_64 random(seed);
   std::string bytes(n, '\0');
@@ -97,15 +95,16 @@ TEST(HostileRateFile, RateFromTheFirstItemAndTheRunFinishes) {
     c.set_up(dir / "df.txt", held_open);
 
     const auto start = std::chrono::steady_clock::now();
-    const tool_result result = run_tool(dir.path(), {"rec.wav"}, within(patience));
+    const tool_result result = run_patiently(dir.path(), {"rec.wav"});
     const auto took = std::chrono::steady_clock::now() - start;
     for (const int fd : held_open) ::close(fd);
 
-    ASSERT_FALSE(result.timed_out) << "the tool was still running after " << patience.count() << " s";
+    if (result.timed_out) return; // failed already; the rest would say nothing new
     EXPECT_LT(took, std::chrono::seconds(10));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(same_bytes(read_file(dir / "rec_rot.wav"), rotated(input.substr(0, input.size() - 3), 44, c.rate)))
+    const std::string whole_frames = input.substr(0, input.size() - 3);
+    EXPECT_TRUE(same_bytes(read_file(dir / "rec_rot.wav"), rotated_recording(whole_frames, c.rate)))
         << "expected rate " << c.rate;
   }
 }

@@ -27,7 +27,7 @@ constexpr double rate = 0.7;
 // The frame count does not fit 32 bits of bytes, and its low 32 bits of bytes
 // would give just 1000 frames.
 constexpr std::uint64_t frame_count = (std::uint64_t{1} << 29) + 1000;
-constexpr std::uint64_t header_length = 44;
+constexpr std::uint64_t header_length = canonical_header_length;
 constexpr std::uint64_t output_length = header_length + 8 * frame_count;
 constexpr std::uint64_t input_length = output_length + 5;  // 5 bytes of remainder
 // The frame whose bytes straddle offset 2^32.

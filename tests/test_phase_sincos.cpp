@@ -1,6 +1,7 @@
 // sincos_of_phase against MPFR (the true values) and against the extended
 // routine the reference model uses; the facts about doubles its bound rests
 // on; the doubt test at its edges; the worst sincos the bound allows.
+#include "bits.hpp"
 #include "extended_value.hpp"
 #include "rotation/sincos/extended_sincos.hpp"
 #include "rotation/sincos/phase_sincos.hpp"
@@ -21,11 +22,11 @@
 #include <vector>
 
 #ifdef WAVROT_TEST_X86_INSTRUCTION_SETS
-namespace wavrot::test {
+namespace wavrot_test {
 // phase_sincos_isa.cpp, built for AVX2 with FMA and for AVX-512.
 void sincos_of_phases_avx2(const double* phases, double* sin_out, double* cos_out, std::size_t n);
 void sincos_of_phases_avx512(const double* phases, double* sin_out, double* cos_out, std::size_t n);
-} // namespace wavrot::test
+} // namespace wavrot_test
 #endif
 
 namespace wavrot::simd {
@@ -36,10 +37,9 @@ typedef double vd4 __attribute__((vector_size(32)));
 typedef double vd8 __attribute__((vector_size(64)));
 typedef std::uint64_t vu2 __attribute__((vector_size(16)));
 
-std::uint64_t bits_of(double d) { return std::bit_cast<std::uint64_t>(d); }
-std::uint32_t bits_of(float f) { return std::bit_cast<std::uint32_t>(f); }
+using wavrot_test::bits;
 double double_of(std::uint64_t b) { return std::bit_cast<double>(b); }
-bool in_doubt(double d) { return sincos_in_doubt<std::uint64_t>(bits_of(d)) != 0; }
+bool in_doubt(double d) { return sincos_in_doubt<std::uint64_t>(bits(d)) != 0; }
 
 // ---- MPFR ----
 
@@ -211,7 +211,7 @@ struct sincos_checker {
     if (in_doubt(d)) {
       ++doubted;
     } else {
-      EXPECT_EQ(bits_of(static_cast<float>(d)) , bits_of(static_cast<float>(reference)))
+      EXPECT_EQ(bits(static_cast<float>(d)) , bits(static_cast<float>(reference)))
           << name << " of " << std::hexfloat << x << " = " << d << " declared certain";
     }
     if (std::fabs(d) < 0x1p-126) {
@@ -321,10 +321,10 @@ TEST(PhaseSincos, SameBitsAtEveryWidth) {
       for (int l = 0; l < 4; ++l) {
         vd2 p2 = {phases[i + 4 * half + l], 0.0};
         const sin_cos<vd2> r2 = sincos_of_phase<vd2>(p2);
-        ASSERT_EQ(bits_of(r2.sin[0]), bits_of(r4.sin[l])) << std::hexfloat << p2[0];
-        ASSERT_EQ(bits_of(r2.cos[0]), bits_of(r4.cos[l])) << std::hexfloat << p2[0];
-        ASSERT_EQ(bits_of(r8.sin[4 * half + l]), bits_of(r4.sin[l])) << std::hexfloat << p2[0];
-        ASSERT_EQ(bits_of(r8.cos[4 * half + l]), bits_of(r4.cos[l])) << std::hexfloat << p2[0];
+        ASSERT_EQ(bits(r2.sin[0]), bits(r4.sin[l])) << std::hexfloat << p2[0];
+        ASSERT_EQ(bits(r2.cos[0]), bits(r4.cos[l])) << std::hexfloat << p2[0];
+        ASSERT_EQ(bits(r8.sin[4 * half + l]), bits(r4.sin[l])) << std::hexfloat << p2[0];
+        ASSERT_EQ(bits(r8.cos[4 * half + l]), bits(r4.cos[l])) << std::hexfloat << p2[0];
       }
     }
   }
@@ -353,10 +353,10 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
   };
   __builtin_cpu_init();
   const isa isas[] = {
-      {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), test::sincos_of_phases_avx2},
+      {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), wavrot_test::sincos_of_phases_avx2},
       {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"),
-       test::sincos_of_phases_avx512},
+       wavrot_test::sincos_of_phases_avx512},
   };
   int run = 0;
   for (const isa& set : isas) {
@@ -364,8 +364,8 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
     ++run;
     set.sincos(phases.data(), sin_isa.data(), cos_isa.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
-      ASSERT_EQ(bits_of(sin_isa[i]), bits_of(sin_base[i])) << set.name << " sin of " << std::hexfloat << phases[i];
-      ASSERT_EQ(bits_of(cos_isa[i]), bits_of(cos_base[i])) << set.name << " cos of " << std::hexfloat << phases[i];
+      ASSERT_EQ(bits(sin_isa[i]), bits(sin_base[i])) << set.name << " sin of " << std::hexfloat << phases[i];
+      ASSERT_EQ(bits(cos_isa[i]), bits(cos_base[i])) << set.name << " cos of " << std::hexfloat << phases[i];
     }
   }
   if (run == 0) GTEST_SKIP() << "this processor has neither AVX2 with FMA nor AVX-512";
@@ -395,8 +395,8 @@ TEST(PhaseSincos, SpecialPhases) {
     if (std::isnan(c.sin)) {
       EXPECT_TRUE(std::isnan(r.sin[0]) && std::isnan(r.cos[0])) << c.phase;
     } else {
-      EXPECT_EQ(bits_of(r.sin[0]), bits_of(c.sin)) << std::hexfloat << c.phase;
-      EXPECT_EQ(bits_of(r.cos[0]), bits_of(c.cos)) << std::hexfloat << c.phase;
+      EXPECT_EQ(bits(r.sin[0]), bits(c.sin)) << std::hexfloat << c.phase;
+      EXPECT_EQ(bits(r.cos[0]), bits(c.cos)) << std::hexfloat << c.phase;
     }
     EXPECT_EQ(in_doubt(r.sin[0]), c.sin_in_doubt) << std::hexfloat << c.phase;
     EXPECT_EQ(in_doubt(r.cos[0]), c.cos_in_doubt) << std::hexfloat << c.phase;
@@ -407,8 +407,8 @@ TEST(PhaseSincos, SpecialPhases) {
 TEST(PhaseSincos, SymmetricInThePhase) {
   for (double x : random_phases(1 << 14, 3)) {
     const sin_cos<vd2> r = sincos_of_phase<vd2>(vd2{x, -x});
-    EXPECT_EQ(bits_of(r.sin[0]), bits_of(-r.sin[1])) << std::hexfloat << x;
-    EXPECT_EQ(bits_of(r.cos[0]), bits_of(r.cos[1])) << std::hexfloat << x;
+    EXPECT_EQ(bits(r.sin[0]), bits(-r.sin[1])) << std::hexfloat << x;
+    EXPECT_EQ(bits(r.cos[0]), bits(r.cos[1])) << std::hexfloat << x;
   }
 }
 
@@ -417,7 +417,7 @@ TEST(PhaseSincos, SymmetricInThePhase) {
 // A double of the binade [1, 2) (or another) with the 29 bits that rounding
 // to single drops set to `dropped`.
 double with_dropped_bits(double base, std::int64_t dropped) {
-  return double_of((bits_of(base) & ~dropped_bits) + static_cast<std::uint64_t>(dropped));
+  return double_of((bits(base) & ~dropped_bits) + static_cast<std::uint64_t>(dropped));
 }
 
 TEST(PhaseSincosDoubtTest, WindowAroundTheHalfwayPoint) {
@@ -437,7 +437,7 @@ TEST(PhaseSincosDoubtTest, WindowAroundTheHalfwayPoint) {
       const double d = with_dropped_bits(base, half + c.offset);
       EXPECT_EQ(in_doubt(d), c.in_doubt) << "offset " << c.offset << " in the binade of " << std::hexfloat << base;
       // The vector form says the same, in every lane.
-      const vu2 v = sincos_in_doubt<vu2>(vu2{bits_of(d), bits_of(-d)});
+      const vu2 v = sincos_in_doubt<vu2>(vu2{bits(d), bits(-d)});
       EXPECT_EQ(v[0] != 0, c.in_doubt);
       EXPECT_EQ(v[1] != 0, c.in_doubt);
     }
@@ -480,7 +480,7 @@ TEST(PhaseSincosWorstLibrary, PushesByTheBoundTowardTheHalfwayPoint) {
   const long double unit = 0x1p-52L;
   for (long double offset : {-3.5L, -2.25L, -2.0L, -1.0L, -0.5L, 0.0L, 0.25L, 1.0L, 2.0L, 2.5L, 7.0L, 1000.0L}) {
     const long double e = halfway + offset * unit;
-    const double d = test::push_toward_halfway(e);
+    const double d = wavrot_test::push_toward_halfway(e);
     EXPECT_LE(std::fabs(static_cast<long double>(d) - e), trig_error_ulps * unit) << static_cast<double>(offset);
     EXPECT_GT(std::fabs(static_cast<long double>(d) - e), (trig_error_ulps - 1) * unit) << static_cast<double>(offset);
     // Toward the halfway point (and across it when it is that close).
@@ -499,7 +499,7 @@ TEST(PhaseSincosWorstLibrary, DoubtTestKeepsEveryPushedResultHonest) {
   for (std::size_t i = 0; i < phases.size(); i += 4) {
     vd4 p;
     std::memcpy(&p, &phases[i], sizeof p);
-    const sin_cos<vd4> r = test::worst_sincos<vd4>{}(p);
+    const sin_cos<vd4> r = wavrot_test::worst_sincos<vd4>{}(p);
     for (int l = 0; l < 4; ++l) {
       const extended_sin_cos reference = sincos_extended(p[l]);
       for (const auto& [d, e] : {std::pair{r.sin[l], wavrot_test::long_double_of(reference.sin)},

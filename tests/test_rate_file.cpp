@@ -1,3 +1,4 @@
+#include "bits.hpp"
 #include "rate_file.hpp"
 #include "test_support.hpp"
 
@@ -29,11 +30,10 @@ using wavrot::convert_numeric_token;
 using wavrot::read_rate_from;
 using wavrot::read_value_token;
 using wavrot::value_token;
+using wavrot_test::bits;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 const double default_nan = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
-
-std::uint64_t bits_of(double value) { return std::bit_cast<std::uint64_t>(value); }
 
 // Bytes as C escapes, so that blanks, line ends and high bytes show in failure messages.
 std::string printable(const std::string& bytes) {
@@ -53,13 +53,13 @@ std::string printable(const std::string& bytes) {
 
 std::string describe(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%a (bits %016llx)", value, static_cast<unsigned long long>(bits_of(value)));
+  std::snprintf(text, sizeof text, "%a (bits %016llx)", value, static_cast<unsigned long long>(bits(value)));
   return text;
 }
 
 // Compares bit patterns, so that -0.0 differs from 0.0 and NaN patterns count.
 void expect_same_double(double actual, double expected, const std::string& what) {
-  EXPECT_EQ(bits_of(actual), bits_of(expected))
+  EXPECT_EQ(bits(actual), bits(expected))
       << what << ": got " << describe(actual) << ", expected " << describe(expected);
 }
 

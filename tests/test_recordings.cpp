@@ -198,7 +198,7 @@ TEST_F(Recordings, HeaderKeptValidFileAndToneShifted) {
     SCOPED_TRACE(c.what);
     const std::string input = join_chunks(c.layout(split_chunks(make_tone(c.frames_per_second, c.tone))));
     const std::size_t header_length = header_length_of(input);
-    ASSERT_GT(header_length, 44u);
+    ASSERT_GT(header_length, canonical_header_length);
     ASSERT_LE(header_length, 260u);
     const std::size_t frames = static_cast<std::size_t>(c.frames_per_second);
     ASSERT_EQ(input.size(), header_length + 8 * frames);

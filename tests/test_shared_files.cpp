@@ -30,16 +30,7 @@ namespace {
 using namespace wavrot_test;
 using namespace std::chrono_literals;
 
-constexpr std::chrono::seconds patience{30};
-
-class SharedFiles : public scratch_test {
- protected:
-  tool_result run(const std::vector<std::string>& arguments) {
-    tool_result result = run_tool(dir_.path(), arguments, within(patience));
-    EXPECT_FALSE(result.timed_out) << "the tool was still running after " << patience.count() << " s";
-    return result;
-  }
-};
+using SharedFiles = tool_test;
 
 // ---------------------------------------------------------------------------
 // FIFOs. A writer waits in open() until a reader comes; opening the FIFO at
@@ -121,7 +112,7 @@ void expect_fifo_outcome(const scratch_directory& dir, const fifo_case& c, const
                          const tool_result& result) {
   if (c.message.empty()) {
     expect_success(result);
-    EXPECT_TRUE(same_bytes(read_file(dir / "in_rot.wav"), rotated(input, 44, 0.0)));
+    EXPECT_TRUE(same_bytes(read_file(dir / "in_rot.wav"), rotated_recording(input, 0.0)));
   } else {
     expect_failure(result, c.message);
     EXPECT_EQ(read_file(dir / "in_rot.wav"), "");
@@ -145,8 +136,7 @@ TEST_F(SharedFiles, FifoIsNeverOpenedSoItsWaitingWriterStaysWaiting) {
     waiting_writer writer(fifo, sent);
     std::this_thread::sleep_for(200ms); // into its open()
 
-    const tool_result result = run_tool(dir.path(), {"in.wav"}, within(patience));
-    EXPECT_FALSE(result.timed_out);
+    const tool_result result = run_patiently(dir.path(), {"in.wav"});
     expect_fifo_outcome(dir, c, input, result);
     expect_writer_still_waiting(writer, fifo, sent);
   }
@@ -248,15 +238,14 @@ void expect_opens_to_wait_for_leases(const tool_runner& run) {
     if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
 
     const tool_result result = run(dir.path());
-    EXPECT_FALSE(result.timed_out);
     EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
     expect_success(result);
-    EXPECT_TRUE(same_bytes(read_file(dir / "rec_rot.wav"), rotated(input, 44, 1.5)));
+    EXPECT_TRUE(same_bytes(read_file(dir / "rec_rot.wav"), rotated_recording(input, 1.5)));
   }
 }
 
 TEST_F(LeasedFiles, OpenWaitsForTheLeaseToBeLetGo) {
-  expect_opens_to_wait_for_leases([](const fs::path& dir) { return run_tool(dir, {"rec.wav"}, within(patience)); });
+  expect_opens_to_wait_for_leases([](const fs::path& dir) { return run_patiently(dir, {"rec.wav"}); });
 }
 
 // The input is cut short while the output's open waits for a lease: the
@@ -272,7 +261,7 @@ struct cut_while_waiting_case {
 
 TEST_F(LeasedFiles, InputCutShortWhileTheOutputWaitsEndsEarly) {
   const std::string input = recording(3000, 3);
-  constexpr std::uint64_t cut_length = 844; // the header and 100 frames
+  constexpr std::uint64_t cut_length = canonical_header_length + 8 * 100; // the header and 100 frames
   const std::string expected = rotated_after_cut(input, cut_length, 1.5);
   const cut_while_waiting_case cases[] = {
       {"every counted frame written", 0, expected.size()},
@@ -289,10 +278,9 @@ TEST_F(LeasedFiles, InputCutShortWhileTheOutputWaitsEndsEarly) {
     });
     if (!lease.error().empty()) GTEST_SKIP() << "leases not tested: none could be taken here (" << lease.error() << ")";
 
-    run_options options = within(patience);
+    run_options options;
     options.file_size_limit = c.file_size_limit;
-    const tool_result result = run_tool(dir.path(), {"rec.wav"}, options);
-    EXPECT_FALSE(result.timed_out);
+    const tool_result result = run_patiently(dir.path(), {"rec.wav"}, options);
     EXPECT_TRUE(lease.was_broken()) << "the tool's open did not ask for the lease";
     expect_failure(result, "cannot read input 'rec.wav': the file ended early");
     const std::string output = read_file(dir / "rec_rot.wav");
@@ -329,7 +317,6 @@ std::string proc_cannot_be_hidden() {
 // tool. A library to preload goes to the tool alone, not to them (built for
 // another processor, it could not be loaded into them).
 tool_result run_without_proc(const fs::path& dir, const std::vector<std::string>& arguments, run_options options = {}) {
-  options.time_limit = patience;
   options.binary = "/usr/bin/unshare";
   for (std::string& entry : options.environment) {
     if (entry.starts_with("LD_PRELOAD=")) entry = "WAVROT_TOOL_PRELOAD=" + entry.substr(11);
@@ -338,7 +325,7 @@ tool_result run_without_proc(const fs::path& dir, const std::vector<std::string>
       "--mount", "--propagation", "private", "sh", "-c",
       "umount -l /proc && LD_PRELOAD=\"${WAVROT_TOOL_PRELOAD-}\" exec \"$0\" \"$@\"", WAVROT_BINARY};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  return run_tool(dir, command, options);
+  return run_patiently(dir, command, options);
 }
 
 TEST_F(SharedFiles, FilesAreOpenedWithoutProcToo) {
@@ -348,7 +335,7 @@ TEST_F(SharedFiles, FilesAreOpenedWithoutProcToo) {
   write("df.txt", "1.5\n");
   write("rec_rot.wav", "an earlier output");
   expect_success(run_without_proc(dir_.path(), {"rec.wav"}));
-  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated(input, 44, 1.5)));
+  EXPECT_TRUE(same_bytes(read("rec_rot.wav"), rotated_recording(input, 1.5)));
 }
 
 TEST_F(LeasedFiles, OpenWaitsForTheLeaseWithoutProcToo) {
@@ -468,7 +455,7 @@ TEST_F(SharedFiles, DanglingOutputLinkIsRefusedAndNothingCreated) {
     scratch_directory dir;
     write_file(dir / "rec.wav", input);
     c.plant(dir.path());
-    expect_failure(run_tool(dir.path(), {"rec.wav"}, within(patience)),
+    expect_failure(run_patiently(dir.path(), {"rec.wav"}),
                    "cannot create output 'rec_rot.wav': not writing through a dangling symbolic link");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.target))) << "created " << c.target;
     EXPECT_TRUE(fs::is_symlink(dir / "rec_rot.wav"));
@@ -489,7 +476,7 @@ TEST_F(SharedFiles, LinkToAnExistingFileIsFollowed) {
   fs::create_symlink("kept.wav", dir_ / "rec_rot.wav");
   expect_success(run({"rec.wav"}));
   EXPECT_TRUE(fs::is_symlink(dir_ / "rec_rot.wav"));
-  EXPECT_TRUE(same_bytes(read("kept.wav"), rotated(input, 44, 0.0)));
+  EXPECT_TRUE(same_bytes(read("kept.wav"), rotated_recording(input, 0.0)));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 
 #include "rotation/reference_model.hpp"
+#include "sample_path.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,24 +38,6 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string wave_header(std::uint32_t data_bytes, std::uint32_t frames_per_second) {
-  std::string h = "RIFF";
-  auto put32 = [&h](std::uint32_t v) { h.append(reinterpret_cast<const char*>(&v), 4); };
-  auto put16 = [&h](std::uint16_t v) { h.append(reinterpret_cast<const char*>(&v), 2); };
-  put32(36 + data_bytes);
-  h += "WAVEfmt ";
-  put32(16);
-  put16(3);  // IEEE float
-  put16(2);  // two channels
-  put32(frames_per_second);
-  put32(frames_per_second * 8);
-  put16(8);   // bytes per frame
-  put16(32);  // bits per sample
-  h += "data";
-  put32(data_bytes);
-  return h;
-}
-
 std::string sample_bytes(const std::vector<float>& samples) {
   return {reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float)};
 }
@@ -63,6 +46,11 @@ std::string recording(std::size_t frames, std::size_t remainder) {
   std::vector<float> samples(2 * frames);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(static_cast<int>(i * 37 % 101) - 50) / 7.0f;
   return wave_header(static_cast<std::uint32_t>(frames * 8)) + sample_bytes(samples) + std::string(remainder, '\x7f');
+}
+
+const std::string& long_recording() {
+  static const std::string bytes = recording(3 * wavrot::block_frames + 5'000, 5);
+  return bytes;
 }
 
 std::string rotated(std::string_view input, std::size_t header_length, double rate) {
@@ -75,13 +63,18 @@ std::string rotated(std::string_view input, std::size_t header_length, double ra
   return std::string(input.substr(0, header_length)) + sample_bytes(samples);
 }
 
+std::string rotated_recording(std::string_view input, double rate) {
+  return rotated(input, canonical_header_length, rate);
+}
+
 std::string rotated_after_cut(const std::string& original, std::uint64_t length, double rate) {
-  const std::size_t frames = (original.size() - 44) / 8;
-  std::string input = original.substr(0, 44 + 8 * frames);
+  constexpr std::size_t header = canonical_header_length;
+  const std::size_t frames = (original.size() - header) / 8;
+  std::string input = original.substr(0, header + 8 * frames);
   const std::size_t whole_samples_end =
-      length <= 44 ? 44 : std::min<std::size_t>(input.size(), 44 + (length - 44) / 4 * 4);
+      length <= header ? header : std::min<std::size_t>(input.size(), header + (length - header) / 4 * 4);
   std::fill(input.begin() + static_cast<std::ptrdiff_t>(whole_samples_end), input.end(), '\0');
-  return rotated(input, 44, rate);
+  return rotated_recording(input, rate);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // Shared by the end-to-end fault, rate file and recording tests: scratch
 // directories, recordings as bytes, what the numeric model makes of them, and
 // comparisons that name the first differing byte instead of printing bytes.
+#include "wave_header.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -45,20 +47,23 @@ class scratch_test : public ::testing::Test {
   scratch_directory dir_;
 };
 
-// A canonical 44-byte header of a stereo 32-bit float WAVE file.
-std::string wave_header(std::uint32_t data_bytes, std::uint32_t frames_per_second = 48000);
 std::string sample_bytes(const std::vector<float>& samples);
-// A recording of `frames` frames of varied samples after a 44-byte header,
-// followed by `remainder` extra bytes.
+// A recording of `frames` frames of varied samples after the canonical
+// header, followed by `remainder` extra bytes.
 std::string recording(std::size_t frames, std::size_t remainder = 0);
+// A recording of several blocks of the frame loop, far more than a pipe
+// holds, and a remainder of 5 bytes; made once.
+const std::string& long_recording();
 
 // What the tool makes of `input` with this header length and rate: the
 // header unchanged, every complete frame after it rotated by the reference
 // model, the remainder dropped.
 std::string rotated(std::string_view input, std::size_t header_length, double rate);
-// What the tool makes of a recording with a 44-byte header when only its first
-// `length` bytes are left after the frames were counted: every whole sample
-// still there, the others as 0.0, and as many frames as were counted.
+// The same for a recording with the canonical header, as recording() makes.
+std::string rotated_recording(std::string_view input, double rate);
+// What the tool makes of a recording with the canonical header when only its
+// first `length` bytes are left after the frames were counted: every whole
+// sample still there, the others as 0.0, and as many frames as were counted.
 std::string rotated_after_cut(const std::string& original, std::uint64_t length, double rate);
 
 // Equal bytes, or the lengths and the offset of the first difference.

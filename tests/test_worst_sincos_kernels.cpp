@@ -42,7 +42,7 @@ void expect_given_phases_exact(std::uint64_t seed) {
   for (auto& v : input) v = source.sample();
   for (std::size_t k = 0; k < n; ++k) rotate_frame_reference(&expected[2 * k], phases[k], input[2 * k], input[2 * k + 1]);
   rotation_stats stats;
-  simd::rotate_frames_vector<W>(input.data(), actual.data(), phases.data(), n, test::worst_sincos<vd>{}, stats);
+  simd::rotate_frames_vector<W>(input.data(), actual.data(), phases.data(), n, wavrot_test::worst_sincos<vd>{}, stats);
   EXPECT_EQ(mismatches(actual, expected), 0u) << W << " lanes";
   EXPECT_GT(stats.recomputed, 0u) << "the worst sincos must leave lanes in doubt";
 }
@@ -75,7 +75,7 @@ void expect_runs_exact(std::uint64_t seed) {
     const extended_sin_cos turn = sincos_extended(W * run.increment);
     rotation_stats stats;
     simd::rotate_run_vector<W>(input.data(), actual.data(), r.start, run.increment, n, to_double(turn.cos),
-                               to_double(turn.sin), test::worst_sincos<vd>{}, stats);
+                               to_double(turn.sin), wavrot_test::worst_sincos<vd>{}, stats);
     EXPECT_EQ(mismatches(actual, expected), 0u) << W << " lanes, run from " << r.start;
   }
 }

@@ -3,7 +3,6 @@
 // whose reader has gone (SIGPIPE). The built tool reports them like any failed
 // write, with status 1 and one line, and what it did write is exact.
 #include "run_tool.hpp"
-#include "sample_path.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -22,25 +21,11 @@ namespace {
 
 using namespace wavrot_test;
 
-constexpr std::chrono::seconds patience{30};
-
-// Several blocks of the frame loop, far more than a pipe holds.
-const std::string& long_recording() {
-  static const std::string bytes = recording(3 * wavrot::block_frames + 5'000, 5);
-  return bytes;
-}
-
-class WriteSignals : public scratch_test {
+class WriteSignals : public tool_test {
  protected:
   void SetUp() override {
     write("rec.wav", long_recording());
     write("df.txt", "0.7");
-  }
-  tool_result run(run_options options) {
-    options.time_limit = patience;
-    tool_result result = run_tool(dir_.path(), {"rec.wav"}, options);
-    EXPECT_FALSE(result.timed_out) << "the tool was still running after " << patience.count() << " s";
-    return result;
   }
 };
 
@@ -48,10 +33,10 @@ TEST_F(WriteSignals, FileSizeLimitIsReportedLikeAFullDisk) {
   constexpr std::uint64_t limit = 100 * 1024; // ulimit -f 100
   run_options options;
   options.file_size_limit = limit;
-  expect_failure(run(options), "cannot write output 'rec_rot.wav': File too large");
+  expect_failure(run({"rec.wav"}, options), "cannot write output 'rec_rot.wav': File too large");
   const std::string output = read("rec_rot.wav");
   EXPECT_EQ(output.size(), limit);
-  EXPECT_TRUE(is_prefix(output, rotated(long_recording(), 44, 0.7)));
+  EXPECT_TRUE(is_prefix(output, rotated_recording(long_recording(), 0.7)));
   EXPECT_TRUE(same_bytes(read("rec.wav"), long_recording()));
 }
 
@@ -114,7 +99,7 @@ TEST_F(WriteSignals, ReaderThatLeavesThePipeIsReportedLikeAFailedWrite) {
          return ends[0];
        }},
   };
-  const std::string expected = rotated(long_recording(), 44, 0.7);
+  const std::string expected = rotated_recording(long_recording(), 0.7);
   for (const leaving_reader_case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(dir_ / "rec_rot.wav");
@@ -122,7 +107,7 @@ TEST_F(WriteSignals, ReaderThatLeavesThePipeIsReportedLikeAFailedWrite) {
     const int reading_end = c.set_up(dir_.path(), options);
     ASSERT_GE(reading_end, 0);
     leaving_reader reader(reading_end, 1000);
-    const tool_result result = run(options);
+    const tool_result result = run({"rec.wav"}, options);
     if (options.standard_output >= 0) ::close(options.standard_output);
     expect_failure(result, "cannot write output 'rec_rot.wav': Broken pipe");
     EXPECT_GE(reader.bytes().size(), 1000u);

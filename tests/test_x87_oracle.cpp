@@ -5,18 +5,18 @@
 // the running phase of random rates. The two may differ only where the
 // library's extended result is not correctly rounded and that changes a
 // single; each such frame is shown.
+#include "bits.hpp"
 #include "extended_value.hpp"
 #include "frame_source.hpp"
 #include "rotation/reference_model.hpp"
 #include "rotation/sincos/extended_sincos.hpp"
+#include "shards.hpp"
 #include "x87_model.hpp"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -24,13 +24,9 @@ namespace {
 
 #ifdef WAVROT_HAS_X87_MODEL
 
-std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
-
-std::uint64_t frames_per_shard() {
-  const char* setting = std::getenv("WAVROT_DIFFERENTIAL_FRAMES");
-  return setting ? std::strtoull(setting, nullptr, 10) : 12'500'000;
-}
+using wavrot_test::bits;
+using wavrot_test::frames_per_shard;
+namespace x87_model = wavrot_test::x87_model;
 
 // The 80 bits of an x87 value against an extended value's.
 bool same_bits(long double x, wavrot::extended e) {

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <limits>
 
-namespace wavrot::test {
+namespace wavrot_test {
 
 // The double within trig_error_ulps of its own ulps of e that lies farthest
 // from e toward the halfway point between singles nearest to e. Values below
@@ -39,7 +39,7 @@ inline double push_toward_halfway(long double e) {
   const double direction = halfway >= e ? std::numeric_limits<double>::infinity()
                                         : -std::numeric_limits<double>::infinity();
   const auto ulp = [](double d) { return std::ldexp(1.0, std::ilogb(d) - 52); };
-  const long double bound = static_cast<long double>(simd::trig_error_ulps);
+  const long double bound = static_cast<long double>(wavrot::simd::trig_error_ulps);
   double d = rounded;
   for (;;) {
     const double next = std::nextafter(d, direction);
@@ -51,15 +51,15 @@ inline double push_toward_halfway(long double e) {
 // SinCos functor: {sin, cos} of each lane, pushed as above.
 template <class vd>
 struct worst_sincos {
-  simd::sin_cos<vd> operator()(vd phase) const {
-    simd::sin_cos<vd> r;
+  wavrot::simd::sin_cos<vd> operator()(vd phase) const {
+    wavrot::simd::sin_cos<vd> r;
     for (int l = 0; l < int(sizeof(vd) / sizeof(double)); ++l) {
-      const extended_sin_cos reference = sincos_extended(phase[l]);
-      r.sin[l] = push_toward_halfway(wavrot_test::long_double_of(reference.sin));
-      r.cos[l] = push_toward_halfway(wavrot_test::long_double_of(reference.cos));
+      const wavrot::extended_sin_cos reference = wavrot::sincos_extended(phase[l]);
+      r.sin[l] = push_toward_halfway(long_double_of(reference.sin));
+      r.cos[l] = push_toward_halfway(long_double_of(reference.cos));
     }
     return r;
   }
 };
 
-} // namespace wavrot::test
+} // namespace wavrot_test

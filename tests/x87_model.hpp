@@ -13,7 +13,7 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
               "long double must be the 80-bit extended format");
 
-namespace x87_model {
+namespace wavrot_test::x87_model {
 
 inline constexpr double two_pi = 6.283185307179586;
 
@@ -65,5 +65,5 @@ inline void rotate_frame(float* frame, double phase, float a, float b) {
   frame[1] = rotated_y(a, b, c, s);
 }
 
-} // namespace x87_model
+} // namespace wavrot_test::x87_model
 #endif

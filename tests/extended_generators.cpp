@@ -1,212 +1,23 @@
-// The extended format in integer arithmetic: known values and the x87 rules
-// for NaNs on every processor, and on x86-64 a differential run, bit for bit
-// against x87 long double, over random operands and over generators aimed at
-// each rounding point and each special case.
-#include "rotation/extended/extended.hpp"
-#include "rotation/reference_model.hpp"
-#include "x87_model.hpp"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
-#include <ostream>
-#include <string>
-#include <vector>
-
-namespace wavrot {
-void PrintTo(const extended& x, std::ostream* out) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04X %016llX", x.sign_exponent, static_cast<unsigned long long>(x.significand));
-  *out << text;
-}
-} // namespace wavrot
-
-namespace {
-
-using namespace wavrot;
-
-constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
-constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
-
-extended x(std::uint16_t sign_exponent, std::uint64_t significand) { return {significand, sign_exponent}; }
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
-// A double or single result in the same container as an extended one, for
-// comparing and printing alike.
-extended result(double v) { return {bits(v), 0}; }
-extended result(float v) { return {bits(v), 0}; }
-
-// The model's rotation of the frame (a, b) by c and s: {x, y}.
-std::array<float, 2> rotated(float a, float b, float c, float s) {
-  std::array<float, 2> frame;
-  rotate_frame_by(frame.data(), c, s, a, b);
-  return frame;
-}
-
-struct known_value {
-  const char* what;
-  extended actual;
-  extended expected;
-};
-
-void expect_all(const std::vector<known_value>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
-}
-
-const extended one = x(0x3FFF, top_bit);
-
-TEST(ExtendedKnownValues, PhaseSteps) {
-  expect_all({
-      {"rate 1", result(compute_phase_step(1.0)), result(std::bit_cast<double>(0x3FA9BC65B68B71C3))},
-      {"rate 0.7", result(compute_phase_step(0.7)), result(std::bit_cast<double>(0x3FA203E0CC94CFA1))},
-      {"rate -0.7", result(compute_phase_step(-0.7)), result(std::bit_cast<double>(0xBFA203E0CC94CFA1))},
-      // rate·2π is beyond the largest double; the quotient is not.
-      {"rate 1e308", result(compute_phase_step(1e308)), result(5.026548245743669e306)},
-  });
-}
-
-TEST(ExtendedKnownValues, TiesAtEachRoundingPoint) {
-  expect_all({
-      // The 64th bit.
-      {"1 + 2^-64 ties down to even", add(one, x(0x3FBF, top_bit)), one},
-      {"(1 + 2^-63) + 2^-64 ties up to even", add(x(0x3FFF, top_bit | 1), x(0x3FBF, top_bit)), x(0x3FFF, top_bit | 2)},
-      {"1 - 2^-65 ties up to 1 across the binade", subtract(one, x(0x3FBE, top_bit)), one},
-      {"1 - 2^-65(1 + 2^-63): a lost bit just below the tie", subtract(one, x(0x3FBE, top_bit | 1)),
-       x(0x3FFE, ~std::uint64_t{0})},
-      {"(1 + 2^-62) + 2^-64(1 + 2^-63): a lost bit just above the tie", add(x(0x3FFF, top_bit | 2), x(0x3FBF, top_bit | 1)),
-       x(0x3FFF, top_bit | 3)},
-      {"(1 + 2^-63) * 1.5 ties up to even", multiply(x(0x3FFF, top_bit | 1), x(0x3FFF, 0xC000000000000000)),
-       x(0x3FFF, 0xC000000000000002)},
-      // The 53rd bit, and the rounding of an extended result onto it.
-      {"1 + 2^-53 to double ties down", result(to_double(x(0x3FFF, 0x8000000000000400))), result(1.0)},
-      {"1 + 3 * 2^-53 to double ties up", result(to_double(x(0x3FFF, 0x8000000000000C00))),
-       result(std::bit_cast<double>(0x3FF0000000000002))},
-      {"1 + 2^-53 + 2^-63 to double rounds up", result(to_double(x(0x3FFF, 0x8000000000000401))),
-       result(std::bit_cast<double>(0x3FF0000000000001))},
-      {"phase 1 + step 2^-53 + 2^-105 lands on the midpoint in extended, then ties to 1",
-       result(advance_phase(1.0, 0x1p-53 + 0x1p-105)), result(1.0)},
-      // The 24th bit, and the same in the rotation.
-      {"1 + 2^-24 to single ties down", result(to_single(x(0x3FFF, 0x8000008000000000))), result(1.0f)},
-      {"1 + 3 * 2^-24 to single ties up", result(to_single(x(0x3FFF, 0x8000018000000000))),
-       result(std::bit_cast<float>(0x3F800002u))},
-      {"x = (1 + 2^-12)^2 + 2^-80 lands on the midpoint in extended, then ties to even",
-       result(rotated(1.0f + 0x1p-12f, -0x1p-40f, 1.0f + 0x1p-12f, 0x1p-40f)[0]),
-       result(std::bit_cast<float>(0x3F801000u))},
-      // Subnormal rounding points.
-      {"2^-1075 to double ties to +0", result(to_double(x(0x3BCC, top_bit))), result(0.0)},
-      {"3 * 2^-1075 to double ties up to 2^-1073", result(to_double(x(0x3BCD, 0xC000000000000000))),
-       result(0x1p-1073)},
-      {"2^-1075 (1 + 2^-63) to double rounds up to 2^-1074", result(to_double(x(0x3BCC, top_bit | 1))),
-       result(0x1p-1074)},
-      {"2^-150 to single ties to +0", result(to_single(x(0x3F69, top_bit))), result(0.0f)},
-      {"smallest extended subnormal * 0.5 ties to +0", multiply(x(0, 1), x(0x3FFE, top_bit)), x(0, 0)},
-      {"3 * smallest subnormal * 0.5 ties up to even", multiply(x(0, 3), x(0x3FFE, top_bit)), x(0, 2)},
-      {"largest subnormal + smallest subnormal is the smallest normal", add(x(0, ~top_bit), x(0, 1)), x(1, top_bit)},
-      {"(1 + 2^-63)^2 2^-16384: a bit shifted out below a subnormal midpoint rounds it up",
-       multiply(x(0x1FFF, top_bit | 1), x(0x1FFF, top_bit | 1)), x(0, 0x2000000000000001)},
-      // Overflow.
-      {"largest double + half its spacing ties to infinity", result(to_double(x(0x43FE, 0xFFFFFFFFFFFFFC00))),
-       result(std::numeric_limits<double>::infinity())},
-      {"largest double + less than half its spacing stays", result(to_double(x(0x43FE, 0xFFFFFFFFFFFFFBFF))),
-       result(std::numeric_limits<double>::max())},
-      {"largest single + half its spacing ties to infinity", result(to_single(x(0x407E, 0xFFFFFF8000000000))),
-       result(std::numeric_limits<float>::infinity())},
-      {"largest double * 2π stays finite in extended", multiply(to_extended(std::numeric_limits<double>::max()), to_extended(two_pi)),
-       x(0x4401, 0xC90FDAA22168B9B8)},
-      {"largest extended * 2 overflows", multiply(x(0x7FFE, ~std::uint64_t{0}), x(0x4000, top_bit)), x(0x7FFF, top_bit)},
-  });
-}
-
-// The rules x87 follows, as observed on x86-64, with the bits it gives.
-TEST(ExtendedKnownValues, NaNsInfinitiesAndZerosFollowX87) {
-  const extended quiet_10 = x(0x7FFF, top_bit | quiet_bit | 0x10), quiet_20 = x(0x7FFF, top_bit | quiet_bit | 0x20);
-  const extended signalling_10 = x(0x7FFF, top_bit | 0x10), signalling_big = x(0x7FFF, 0xBFFFFFFFFFFFFFFF);
-  const auto negated = [](extended v) { return x(v.sign_exponent ^ 0x8000, v.significand); };
-  const extended default_nan = x(0xFFFF, 0xC000000000000000);
-  const extended inf = x(0x7FFF, top_bit), zero = x(0, 0);
-  expect_all({
-      {"one quiet NaN comes through, either side", add(one, quiet_10), quiet_10},
-      {"one signalling NaN is made quiet", multiply(negated(signalling_10), one), negated(x(0x7FFF, top_bit | quiet_bit | 0x10))},
-      {"a subtraction does not flip a NaN's sign", subtract(one, quiet_10), quiet_10},
-      {"two quiet NaNs: the larger significand wins", add(quiet_10, negated(quiet_20)), negated(quiet_20)},
-      {"two signalling NaNs: the larger significand wins, made quiet", divide(signalling_10, signalling_big),
-       x(0x7FFF, ~std::uint64_t{0})},
-      {"a quiet NaN wins over a signalling one of larger significand", subtract(signalling_big, negated(quiet_10)),
-       negated(quiet_10)},
-      {"equal significands: positive when either is", add(negated(quiet_10), quiet_10), quiet_10},
-      {"equal significands, both negative", multiply(negated(quiet_10), negated(quiet_10)), negated(quiet_10)},
-      {"inf - inf is the default NaN", subtract(inf, inf), default_nan},
-      {"inf + -inf is the default NaN", add(inf, negated(inf)), default_nan},
-      {"0 * inf is the default NaN", multiply(zero, negated(inf)), default_nan},
-      {"0 / 0 is the default NaN", divide(negated(zero), zero), default_nan},
-      {"inf / inf is the default NaN", divide(inf, negated(inf)), default_nan},
-      {"-1 / 0 is -inf", divide(negated(one), zero), negated(inf)},
-      {"1 / -0 is -inf", divide(one, negated(zero)), negated(inf)},
-      {"0 + -0 is +0", add(zero, negated(zero)), zero},
-      {"-0 + -0 is -0", add(negated(zero), negated(zero)), negated(zero)},
-      {"-0 - 0 is -0", subtract(negated(zero), zero), negated(zero)},
-      {"-1 - -1 is +0", subtract(negated(one), negated(one)), zero},
-      {"-1 * 0 is -0", multiply(negated(one), zero), negated(zero)},
-      {"a signalling single NaN loads quiet, its fraction on top",
-       to_extended(std::bit_cast<float>(0x7F800001u)), x(0x7FFF, 0xC000010000000000)},
-      {"a signalling double NaN loads quiet, its fraction on top",
-       to_extended(std::bit_cast<double>(0xFFF4000000000123)), x(0xFFFF, 0xE000000000091800)},
-      {"a NaN stores to double quiet, its low bits cut off", result(to_double(x(0x7FFF, top_bit | 1))),
-       result(std::bit_cast<double>(0x7FF8000000000000))},
-      {"a NaN stores to double with its top fraction bits", result(to_double(x(0xFFFF, 0x800000FFFFFFFFFF))),
-       result(std::bit_cast<double>(0xFFF800001FFFFFFF))},
-      {"a NaN stores to single with its top fraction bits", result(to_single(x(0x7FFF, 0xA0000000000007FF))),
-       result(std::bit_cast<float>(0x7FE00000u))},
-  });
-}
+#include "extended_generators.hpp"
 
 #if defined(__x86_64__)
 
-// ---- against x87 long double ----
+#include "extended_operands.hpp"
+#include "rotation/reference_model.hpp"
+#include "x87_model.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
 
-long double to_x87(extended v) {
-  long double r = 0;
-  std::memcpy(&r, &v.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&r) + 8, &v.sign_exponent, 2);
-  return r;
-}
+namespace wavrot_test {
+namespace {
 
-extended result(long double v) {
-  extended r;
-  std::memcpy(&r.significand, &v, 8);
-  std::memcpy(&r.sign_exponent, reinterpret_cast<const char*>(&v) + 8, 2);
-  return r;
-}
-
-// splitmix64: fast, and each shard's stream is fixed by its seed.
-class random_bits {
- public:
-  explicit random_bits(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t operator()() {
-    std::uint64_t z = state_ += 0x9E3779B97F4A7C15;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  int between(int lo, int hi) { // inclusive
-    __extension__ typedef unsigned __int128 wide;
-    return lo + static_cast<int>((static_cast<wide>((*this)()) * static_cast<std::uint64_t>(hi - lo + 1)) >> 64);
-  }
-  bool coin() { return ((*this)() >> 63) != 0; }
-  bool one_in(int n) { return between(1, n) == 1; }
-
- private:
-  std::uint64_t state_;
-};
+using namespace wavrot;
 
 // ---- values to build operands from ----
 
@@ -290,84 +101,7 @@ extended special_extended(random_bits& r) {
   return x(static_cast<std::uint16_t>((r.coin() ? 0x8000 : 0) | v.exponent), v.exponent != 0 ? v.fraction | top_bit : v.fraction);
 }
 
-// ---- the operations, in software and in x87 ----
-
-enum class operation { phase_step, phase_advance, rotated_x, rotated_y, add, subtract, multiply, divide,
-                       double_to_extended, single_to_extended, extended_to_double, extended_to_single, count };
-constexpr int operation_count = static_cast<int>(operation::count);
-const char* const operation_names[operation_count] = {
-    "phase step", "phase advance", "rotation x", "rotation y", "add", "subtract", "multiply", "divide",
-    "double to extended", "single to extended", "extended to double", "extended to single"};
-
-template <class... T>
-constexpr unsigned operations(T... list) {
-  return ((1u << static_cast<int>(list)) | ...);
-}
-
-// What a case feeds its operations: the rate or the step and the phase in
-// d, the frame (a, b, c, s) in f, extended operands in e.
-struct operands {
-  double d[2];
-  float f[4];
-  extended e[2];
-};
-
-struct outcome {
-  extended software;
-  extended x87;
-};
-
-outcome evaluate(operation op, const operands& in) {
-  const double rate = in.d[0], step = in.d[0], phase = in.d[1];
-  const float a = in.f[0], b = in.f[1], c = in.f[2], s = in.f[3];
-  const extended u = in.e[0], v = in.e[1];
-  switch (op) {
-    case operation::phase_step:
-      return {result(compute_phase_step(rate)), result(x87_model::compute_phase_step(rate))};
-    case operation::phase_advance:
-      return {result(advance_phase(phase, step)), result(x87_model::advance_phase(phase, step))};
-    case operation::rotated_x:
-      return {result(rotated(a, b, c, s)[0]), result(x87_model::rotated_x(a, b, c, s))};
-    case operation::rotated_y:
-      return {result(rotated(a, b, c, s)[1]), result(x87_model::rotated_y(a, b, c, s))};
-    case operation::add: return {add(u, v), result(to_x87(u) + to_x87(v))};
-    case operation::subtract: return {subtract(u, v), result(to_x87(u) - to_x87(v))};
-    case operation::multiply: return {multiply(u, v), result(to_x87(u) * to_x87(v))};
-    case operation::divide: return {divide(u, v), result(to_x87(u) / to_x87(v))};
-    case operation::double_to_extended: return {to_extended(in.d[0]), result(x87_model::loaded(in.d[0]))};
-    case operation::single_to_extended: return {to_extended(in.f[0]), result(x87_model::loaded(in.f[0]))};
-    case operation::extended_to_double: return {result(to_double(u)), result(static_cast<double>(to_x87(u)))};
-    case operation::extended_to_single: return {result(to_single(u)), result(static_cast<float>(to_x87(u)))};
-    case operation::count: break;
-  }
-  return {};
-}
-
-std::string describe(operation op, const operands& in) {
-  char text[200];
-  const auto hex = [](extended v) { return static_cast<unsigned long long>(v.significand); };
-  switch (op) {
-    case operation::phase_step:
-    case operation::phase_advance:
-    case operation::double_to_extended:
-      std::snprintf(text, sizeof text, "d = %a, %a", in.d[0], in.d[1]);
-      break;
-    case operation::rotated_x:
-    case operation::rotated_y:
-    case operation::single_to_extended:
-      std::snprintf(text, sizeof text, "a, b, c, s = %a, %a, %a, %a", static_cast<double>(in.f[0]), static_cast<double>(in.f[1]),
-                    static_cast<double>(in.f[2]), static_cast<double>(in.f[3]));
-      break;
-    default:
-      std::snprintf(text, sizeof text, "%04X %016llX, %04X %016llX", in.e[0].sign_exponent, hex(in.e[0]), in.e[1].sign_exponent,
-                    hex(in.e[1]));
-  }
-  return text;
-}
-
 // ---- generators, one per edge class ----
-
-using generator = void (*)(random_bits&, operands&);
 
 // The phase step.
 
@@ -731,15 +465,8 @@ void extended_on_double_and_single_midpoints(random_bits& r, operands& in) {
   in.e[0] = scaled(r.coin(), e, significand);
 }
 
-struct edge_class {
-  const char* name;
-  generator generate;
-  unsigned operations;
-  int weight; // share of the shard's operations
-};
-
 using op = operation;
-const edge_class edge_classes[] = {
+const edge_class all_edge_classes[] = {
     {"rates of every size", rates_of_every_size, operations(op::phase_step), 40},
     {"rates whose product passes the largest double", rates_beyond_the_double_range, operations(op::phase_step), 15},
     {"rates of subnormal steps", rates_of_subnormal_steps, operations(op::phase_step), 15},
@@ -779,62 +506,10 @@ const edge_class edge_classes[] = {
      operations(op::extended_to_double, op::extended_to_single), 40},
 };
 
-// Ten operations per frame of WAVROT_DIFFERENTIAL_FRAMES, 1.25·10^8 per
-// shard by default: 10^9 over the eight shards.
-std::uint64_t operations_per_shard() {
-  const char* setting = std::getenv("WAVROT_DIFFERENTIAL_FRAMES");
-  return 10 * (setting ? std::strtoull(setting, nullptr, 10) : 12'500'000);
-}
+} // namespace
 
-class ExtendedDifferential : public ::testing::TestWithParam<int> {};
+std::span<const edge_class> edge_classes() { return all_edge_classes; }
 
-TEST_P(ExtendedDifferential, EqualsX87) {
-  random_bits random(0x5EED0000 + static_cast<std::uint64_t>(GetParam()));
-  const std::uint64_t budget = operations_per_shard();
-  int total_weight = 0;
-  for (const auto& c : edge_classes) total_weight += c.weight;
-
-  std::uint64_t per_operation[operation_count] = {};
-  std::uint64_t total = 0;
-  int failures = 0;
-  for (const edge_class& c : edge_classes) {
-    std::vector<operation> ops;
-    for (int k = 0; k < operation_count; ++k) {
-      if ((c.operations >> k) & 1) ops.push_back(static_cast<operation>(k));
-    }
-    const auto weight = static_cast<std::uint64_t>(c.weight);
-    const std::uint64_t share = (budget * weight + static_cast<std::uint64_t>(total_weight) - 1) / static_cast<std::uint64_t>(total_weight);
-    const std::uint64_t cases = std::max<std::uint64_t>(1, (share + ops.size() - 1) / ops.size());
-    operands in{};
-    for (std::uint64_t n = 0; n < cases; ++n) {
-      c.generate(random, in);
-      for (const operation o : ops) {
-        const outcome got = evaluate(o, in);
-        if (got.software == got.x87) continue;
-        ADD_FAILURE() << c.name << ", " << operation_names[static_cast<int>(o)] << " of " << describe(o, in) << ": software gives "
-                      << ::testing::PrintToString(got.software) << ", x87 gives " << ::testing::PrintToString(got.x87);
-        if (++failures == 10) FAIL() << "stopped after 10 differences";
-      }
-    }
-    for (const operation o : ops) per_operation[static_cast<int>(o)] += cases;
-    total += cases * ops.size();
-    std::printf("%-58s %11llu cases %11llu operations\n", c.name, static_cast<unsigned long long>(cases),
-                static_cast<unsigned long long>(cases * ops.size()));
-  }
-  for (int k = 0; k < operation_count; ++k) {
-    std::printf("%-58s %11llu operations\n", operation_names[k], static_cast<unsigned long long>(per_operation[k]));
-  }
-  std::printf("%-58s %11llu operations\n", "all", static_cast<unsigned long long>(total));
-}
-
-INSTANTIATE_TEST_SUITE_P(Shards, ExtendedDifferential, ::testing::Range(0, 8));
-
-#else
-
-TEST(ExtendedDifferential, EqualsX87) {
-  GTEST_SKIP() << "x87 long double exists only on x86-64: the differential run against it is left out here";
-}
+} // namespace wavrot_test
 
 #endif
-
-} // namespace
