@@ -3,7 +3,7 @@
 #include "sample_classes.hpp" // tests/
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // Timing of one sincos over arrays of phases, compiled once per instruction
 // set (sincos_speed_isa.cpp) like the kernels, with wavrot's sincos and the
 // vector library's side by side.
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -14,7 +14,7 @@
 // runs the reference kernel; with it, the frame check becomes a differential
 // test of the widest vector kernel.
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "sample_path.hpp"
 #include "scratch_file.hpp"
 #include "sound_file.hpp"

@@ -2,7 +2,7 @@
 // The work on the sound data: the per-frame angle, the header copy and the
 // rotation of every complete frame.
 #include "rotation/kernel_interface.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <cstddef>
 #include <cstdint>

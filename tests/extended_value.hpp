@@ -4,7 +4,7 @@
 // the extended format itself on x86-64, and IEEE binary128 elsewhere (on
 // powerpc64le the tests are built for it), whose significand is wider and
 // whose exponent range is the same.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <mpfr.h>
 

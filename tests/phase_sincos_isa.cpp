@@ -1,7 +1,7 @@
 // sincos_of_phase compiled for another instruction set (the build sets
 // WAVROT_ISA and the flags), where the reduction takes its fused
 // multiply-add: the test compares its bits with the baseline's.
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <cstddef>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
 #include "rotation/phase_run.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 #include "frame_source.hpp"
 #include "sample_classes.hpp"
 

@@ -1,4 +1,4 @@
-// The cheap tests of the kernels (sincos/phase_sincos.hpp's own is tested
+// The cheap tests of the kernels (vector/phase_sincos.hpp's own is tested
 // with it) of whether rounding a lane to single is certain, at the edges of
 // their margins: each margin's own value must be in doubt and one
 // unit beyond it certain, so that loosening or tightening a margin by one

@@ -2,8 +2,8 @@
 // for NaNs on every processor, and on x86-64 a differential run, bit for bit
 // against x87 long double, over random operands and over generators aimed at
 // each rounding point and each special case.
-#include "rotation/extended/extended.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/extended/extended.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "x87_model.hpp"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // own correctly rounded sincos. (Every hard phase and millions of random
 // ones are checked against the true values in test_hard_phases.cpp.)
 #include "extended_value.hpp"
-#include "rotation/sincos/accurate_sincos.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/accurate_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 
 #include <mpfr.h>
 

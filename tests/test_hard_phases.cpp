@@ -5,9 +5,9 @@
 // sinl, which the old model took, and our vector sincos.
 #include "extended_value.hpp"
 #include "hard_phases.hpp"
-#include "rotation/sincos/accurate_sincos.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/reference/accurate_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 #include "x87_model.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // sparse file, but the output is written in full, so the test needs some
 // 4 GiB of free disk and skips with a message without it. It carries the
 // ctest label "long".
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "run_tool.hpp"
 #include "sample_path.hpp"
 #include "test_support.hpp"

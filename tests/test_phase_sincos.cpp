@@ -2,8 +2,8 @@
 // routine the reference model uses; the facts about doubles its bound rests
 // on; the doubt test at its edges; the worst sincos the bound allows.
 #include "extended_value.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 #include "worst_sincos.hpp"
 
 #include <gmp.h>

@@ -1,5 +1,5 @@
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "sample_path.hpp"
 #include "sound_file.hpp"
 #include "test_support.hpp"

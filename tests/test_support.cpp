@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 // better than its bound our sincos happens to be.
 #include "frame_source.hpp"
 #include "rotation/phase_run.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 #include "rotation/vector/run_kernel.hpp"
 #include "worst_sincos.hpp"
 

@@ -7,8 +7,8 @@
 // single; each such frame is shown.
 #include "extended_value.hpp"
 #include "frame_source.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 #include "x87_model.hpp"
 
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 // that carry sin and cos onwards by a recurrence add their own bound to the
 // seed's; the seed may still come from here.
 #include "extended_value.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <cmath>
 #include <limits>

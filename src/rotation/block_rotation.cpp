@@ -1,8 +1,8 @@
 #include "block_rotation.hpp"
 
 #include "phase_run.hpp"
-#include "reference_model.hpp"
-#include "sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 
 #include <algorithm>
 #include <bit>

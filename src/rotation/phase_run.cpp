@@ -1,6 +1,6 @@
 #include "phase_run.hpp"
 
-#include "reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <algorithm>
 #include <bit>

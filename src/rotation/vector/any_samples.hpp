@@ -23,7 +23,7 @@
 // overflow, in double or in extended, so a result is infinite, or NaN, in
 // double exactly when it is in the model, an infinity with the same sign.
 // Which NaN the model gives depends on the rules of the extended format
-// (extended/arithmetic.cpp), which no processor's double arithmetic follows:
+// (reference/extended/arithmetic.cpp), which no processor's double arithmetic follows:
 // those NaNs are built here from the samples' bits.
 #include "lanes.hpp"
 

@@ -6,7 +6,7 @@
 //
 // Why double is enough when the test passes:
 //  - sin and cos: our sincos is within trig_error_ulps of the reference's
-//    extended value (sincos/phase_sincos.hpp). Unless the double lies within
+//    extended value (phase_sincos.hpp). Unless the double lies within
 //    that bound of a point halfway between two singles, both round to the
 //    same single.
 //  - x = a·c − b·s: the products of two singles are exact in double. The
@@ -18,9 +18,9 @@
 // the model carries by rules of its own, fail the cheap tests here; they
 // are taken by the way that handles samples of every class (any_samples.hpp).
 #include "rotation/kernel_interface.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
-#include "rotation/single_rounding.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/vector/phase_sincos.hpp"
+#include "rotation/common/single_rounding.hpp"
 
 #include <bit>
 #include <cstddef>

@@ -5,7 +5,7 @@
 // rounding of its products is in doubt is done again by the products alone,
 // in extended.
 #include "rotation/kernel_interface.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "any_samples.hpp"
 #include "lanes.hpp"
 

@@ -11,7 +11,7 @@
 // does after loading it. An x87 instruction that takes its operand straight
 // from memory (faddl, fmuls) would differ in one case: picking between that
 // NaN, still signalling there, and a quiet NaN in the register.
-#include "rotation/extended/rounding.hpp"
+#include "rotation/reference/extended/rounding.hpp"
 
 #include <bit>
 

@@ -14,7 +14,7 @@
 //   - Zeros: the sum of two zeros is −0 only when both are −0; an exact
 //     cancellation x + (−x) gives +0; products and quotients take the sign
 //     rule.
-#include "rotation/extended/rounding.hpp"
+#include "rotation/reference/extended/rounding.hpp"
 
 #include <bit>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // The three binary formats of the model (extended, double, single) and the
 // fields of their values.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // low-order ones in double-double. The error of the whole evaluation is
 // bounded by running the bound itself, step by step, at compile time.
 #include "double_double.hpp"
-#include "phase_reduction.hpp"
+#include "rotation/common/phase_reduction.hpp"
 
 #include <cstddef>
 #include <iterator>

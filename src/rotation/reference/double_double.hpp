@@ -3,7 +3,7 @@
 // hi + lo with |lo| <= ulp(hi)/2 <= u·|hi|, about 106 bits. Each operation's
 // error is bounded in terms of its operands' magnitudes, so that a whole
 // evaluation can be bounded term by term (see accurate_sincos.hpp).
-#include "exact_arithmetic.hpp"
+#include "rotation/common/exact_arithmetic.hpp"
 
 namespace wavrot::simd {
 namespace {

@@ -2,7 +2,7 @@
 // The rounding point of extended, double and single alike: every result of
 // the arithmetic and every conversion is rounded here, once. Inline, so that
 // each caller gets it folded for its format.
-#include "rotation/extended/binary_format.hpp"
+#include "rotation/reference/extended/binary_format.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -13,9 +13,9 @@
 // Every phase is handled, so no range test on the phase is needed: tiny
 // phases (sin below the normal singles) and non-finite ones come out in
 // doubt.
-#include "phase_reduction.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/single_rounding.hpp"
+#include "rotation/common/phase_reduction.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/common/single_rounding.hpp"
 #include "sincos_polynomial.hpp"
 
 #include <cstdint>

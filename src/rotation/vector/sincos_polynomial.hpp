@@ -5,7 +5,7 @@
 // gives the same bits. The bounds below are relative to the true sin(a + b)
 // and cos(a + b) before the last rounding; phase_sincos.hpp adds that
 // rounding and the reduction's error.
-#include "exact_arithmetic.hpp"
+#include "rotation/common/exact_arithmetic.hpp"
 
 namespace wavrot::simd {
 namespace {

@@ -4,7 +4,7 @@
 // computed in integer arithmetic (extended/), so that every processor gives
 // the same bits. This is the reference every faster kernel must match bit
 // for bit.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -18,7 +18,7 @@ namespace wavrot {
 inline constexpr double two_pi = 6.283185307179586; // bit pattern 401921FB54442D18
 
 // The reference's cosine and sine are the true values correctly rounded to
-// extended (sincos/extended_sincos.hpp): within half a unit in the last
+// extended (extended_sincos.hpp): within half a unit in the last
 // place of extended, which is at most 2^-64 of the value.
 inline constexpr double reference_relative_error = 0x1p-64;
 

@@ -3,7 +3,7 @@
 // correctly rounded to extended (to nearest, ties to even), the same on
 // every processor. An evaluation of our own to about 92 bits decides nearly
 // every result; MPFR decides the rest.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // bits of precision, extended's exponent range, its subnormals.
 #include "extended_sincos.hpp"
 
-#include "rotation/extended/rounding.hpp"
+#include "rotation/reference/extended/rounding.hpp"
 
 #include <mpfr.h>
 

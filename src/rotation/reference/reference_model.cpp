@@ -1,6 +1,6 @@
 #include "reference_model.hpp"
 
-#include "sincos/extended_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 
 namespace wavrot {
 
