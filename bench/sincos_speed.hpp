@@ -49,8 +49,12 @@ struct sincos_timing {
   double library;
 };
 
-namespace sse2 { sincos_timing time_sincos(const std::vector<double>& phases); }
-namespace avx2 { sincos_timing time_sincos(const std::vector<double>& phases); }
-namespace avx512 { sincos_timing time_sincos(const std::vector<double>& phases); }
+// sincos_speed_isa.cpp, compiled for each instruction set the build lists.
+#define WAVROT_INSTRUCTION_SET(name, width, runs)                 \
+  namespace name {                                                \
+  sincos_timing time_sincos(const std::vector<double>& phases);  \
+  }
+#include "sincos_speed_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
 
 } // namespace wavrot::bench

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 using L = simd::lanes<2>;
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }

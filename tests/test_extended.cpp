@@ -21,17 +21,18 @@
 #include <string>
 #include <vector>
 
-namespace wavrot {
+namespace wavrot::reference {
 void PrintTo(const extended& x, std::ostream* out) {
   char text[32];
   std::snprintf(text, sizeof text, "%04X %016llX", x.sign_exponent, static_cast<unsigned long long>(x.significand));
   *out << text;
 }
-} // namespace wavrot
+} // namespace wavrot::reference
 
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;

@@ -19,7 +19,7 @@
 #include <bit>
 #include <utility>
 
-namespace wavrot {
+namespace wavrot::reference {
 using namespace extended_detail;
 
 namespace {
@@ -161,4 +161,4 @@ extended divide(extended a, extended b) {
   return rounded(negative, (uint128{q} << 1) | next_bit, n.exponent - d.exponent - shift - 1, rest != 0);
 }
 
-} // namespace wavrot
+} // namespace wavrot::reference

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace wavrot::extended_detail {
+namespace wavrot::reference::extended_detail {
 
 __extension__ typedef unsigned __int128 uint128;
 
@@ -51,4 +51,4 @@ inline extended extended_of(fields v) {
   return {v.significand, static_cast<std::uint16_t>((v.negative ? 0x8000 : 0) | v.exponent_field)};
 }
 
-} // namespace wavrot::extended_detail
+} // namespace wavrot::reference::extended_detail

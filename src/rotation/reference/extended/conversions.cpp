@@ -15,7 +15,7 @@
 
 #include <bit>
 
-namespace wavrot {
+namespace wavrot::reference {
 using namespace extended_detail;
 
 namespace {
@@ -68,4 +68,4 @@ float to_single(extended x) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(pack_bits(single_format, convert(extended_format, single_format, fields_of(x)))));
 }
 
-} // namespace wavrot
+} // namespace wavrot::reference

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace wavrot::extended_detail {
+namespace wavrot::reference::extended_detail {
 
 inline int leading_zeros(uint128 x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
@@ -57,4 +57,4 @@ inline int leading_zeros(uint128 x) {
   return {negative, exponent_field, significand};
 }
 
-} // namespace wavrot::extended_detail
+} // namespace wavrot::reference::extended_detail
