@@ -44,7 +44,8 @@ endif()
 # into the OBJECT library <target>_<name>, with WAVROT_ISA=<name>,
 # WAVROT_ISA_WIDTH=<frames per vector>, the set's flags and
 # WAVROT_FLOATING_POINT_FLAGS, and adds the objects to <target>. Writes
-# <target>_instruction_sets.inc, on <target>'s include path, with one line
+# <target>_instruction_sets.inc, on the include path of <target> and of the
+# objects, with one line
 #   WAVROT_INSTRUCTION_SET(name, width, runs)
 # a set, widest first, where runs is `true` or WAVROT_RUNS_LEVEL("<level>"),
 # for the code that picks among them. Sets <target>_INSTRUCTION_SET_OBJECTS to

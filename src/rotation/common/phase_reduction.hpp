@@ -12,10 +12,10 @@
 //        of pi/2 (the closest is 6381956970095103·2^797, 2^-60.9 away);
 //   (F2) a double x in [1/2, 2^45) is at least 2^-100·x away from every
 //        nonzero multiple of pi/2 (the closest relative to x lie near 2^45).
-#include "error_model.hpp"
-#include "exact_arithmetic.hpp"
-#include "int_lanes.hpp"
-#include "two_over_pi_bits.hpp"
+#include "rotation/common/error_model.hpp"
+#include "rotation/common/exact_arithmetic.hpp"
+#include "rotation/common/int_lanes.hpp"
+#include "rotation/common/two_over_pi_bits.hpp"
 
 #include <bit>
 #include <cstdint>

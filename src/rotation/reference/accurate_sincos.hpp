@@ -6,9 +6,9 @@
 // their Taylor series by Horner's rule: the high-order terms in double, the
 // low-order ones in double-double. The error of the whole evaluation is
 // bounded by running the bound itself, step by step, at compile time.
-#include "double_double.hpp"
 #include "rotation/common/phase_reduction.hpp"
 #include "rotation/common/sin_cos.hpp"
+#include "rotation/reference/double_double.hpp"
 
 #include <cstddef>
 #include <iterator>

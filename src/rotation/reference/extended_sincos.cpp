@@ -1,7 +1,7 @@
 #include "extended_sincos.hpp"
 
-#include "accurate_sincos.hpp"
 #include "rotation/common/error_model.hpp"
+#include "rotation/reference/accurate_sincos.hpp"
 #include "rotation/reference/extended/binary_format.hpp"
 
 #include <cmath>

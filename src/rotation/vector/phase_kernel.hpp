@@ -91,7 +91,7 @@ inline rotated_group<W> rotate_and_store(const float* in, float* out, typename l
   return r;
 }
 
-// The same, returning the lanes that the cheap test leaves in doubt (lanes.hpp).
+// The same, returning the lanes that the cheap test leaves in doubt (doubt_tests.hpp).
 template <int W>
 inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vd c,
                                           typename lanes<W>::vd s) {
@@ -100,9 +100,10 @@ inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename 
   return product_in_doubt<vi>((vi)r.x) | product_in_doubt<vi>((vi)r.y);
 }
 
-// The same for c and s whose units are at least smallest_turn_unit (proof in
-// lanes.hpp): frames whose samples are each zero or ordinary can only be in
-// doubt on a halfway point. Returns the lanes on one, and the samples read.
+// The same for c and s whose units are at least smallest_turn_unit (proof
+// in doubt_tests.hpp): frames whose samples are each zero or ordinary can
+// only be in doubt on a halfway point. Returns the lanes on one, and the
+// samples read.
 template <int W>
 struct certain_turn_group {
   typename lanes<W>::vm on_halfway;
