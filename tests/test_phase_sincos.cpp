@@ -248,7 +248,7 @@ struct sincos_checker {
 std::vector<double> hard_phases() {
   std::vector<double> phases = {
       0x1.6c6cbc45dc8dep+5,               // the closest below 2^46
-      0x1.065c829d6873p+40,               // where SLEEF's 3.5-ulp sincos is off by more
+      0x1.065c829d6873p+40,               // where SLEEF's sincos misses its 3.5 ulp
       std::ldexp(6381956970095103.0, 797), // the closest of all doubles
       std::ldexp(6411027962775774.0, -47),
       std::ldexp(3205513981387887.0, -46),
