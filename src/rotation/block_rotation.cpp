@@ -25,8 +25,8 @@ constexpr std::size_t phase_chunk = 1024;
 
 // The recurrence's turn factor e^{i·width·d}, kept while d stays the same.
 // width·d is exact, as turn_factor needs: width is a power of two, and a run
-// long enough for the recurrence keeps shortest_recurrence_run·|d|, more than
-// width·|d|, inside one binade of finite doubles.
+// long enough for the recurrence stays inside one binade, which keeps
+// shortest_recurrence_run·|d|, more than width·|d|, finite.
 struct group_turn {
   double increment = std::numeric_limits<double>::quiet_NaN();
   fp::sin_cos<double> factor = {0.0, 0.0};
