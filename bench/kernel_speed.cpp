@@ -3,7 +3,7 @@
 #include "sample_classes.hpp" // tests/
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +42,7 @@ constexpr std::size_t block = 64 * 1024;
 void measure(const char* name, const wavrot::vector_kernel* kernel, double rate, std::size_t total_frames,
              const std::vector<float>& in) {
   std::vector<float> out(in.size());
-  const double step = wavrot::compute_phase_step(rate);
+  const double step = wavrot::reference::compute_phase_step(rate);
   double phase = 0.0;
   wavrot::rotation_stats stats;
   // On a machine shared with others, the fastest block is the figure that

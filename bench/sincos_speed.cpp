@@ -48,9 +48,9 @@ int main() {
                        [isa](const wavrot::vector_kernel& k) { return std::strcmp(k.name, isa) == 0; });
   };
   const width widths[] = {
-      {"sse2", 2, tool_runs("sse2"), sse2::time_sincos},
-      {"avx2", 4, tool_runs("avx2"), avx2::time_sincos},
-      {"avx512", 8, tool_runs("avx512"), avx512::time_sincos},
+#define WAVROT_INSTRUCTION_SET(name, width, runs) {#name, width, tool_runs(#name), name::time_sincos},
+#include "sincos_speed_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
   };
   std::printf("%-8s %-3s %-12s %14s %14s\n", "isa", "W", "phases", "wavrot ns", "library ns");
   for (const width& w : widths) {

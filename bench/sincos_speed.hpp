@@ -2,7 +2,7 @@
 // Timing of one sincos over arrays of phases, compiled once per instruction
 // set (sincos_speed_isa.cpp) like the kernels, with wavrot's sincos and the
 // vector library's side by side.
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -49,8 +49,12 @@ struct sincos_timing {
   double library;
 };
 
-namespace sse2 { sincos_timing time_sincos(const std::vector<double>& phases); }
-namespace avx2 { sincos_timing time_sincos(const std::vector<double>& phases); }
-namespace avx512 { sincos_timing time_sincos(const std::vector<double>& phases); }
+// sincos_speed_isa.cpp, compiled for each instruction set the build lists.
+#define WAVROT_INSTRUCTION_SET(name, width, runs)                 \
+  namespace name {                                                \
+  sincos_timing time_sincos(const std::vector<double>& phases);  \
+  }
+#include "sincos_speed_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
 
 } // namespace wavrot::bench

@@ -23,7 +23,7 @@ sincos_timing time_sincos(const std::vector<double>& phases) {
   const auto ours = [](vd p) { return simd::sincos_of_phase<vd>(p); };
   const auto library = [](vd p) {
     const auto r = WAVROT_SLEEF_SINCOS((library_vd)p);
-    return simd::sin_cos<vd>{(vd)r.x, (vd)r.y};
+    return fp::sin_cos<vd>{(vd)r.x, (vd)r.y};
   };
   return {ns_per_phase<vd>(phases, ours), ns_per_phase<vd>(phases, library)};
 }

@@ -30,22 +30,22 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 endif()
 if(NOT WAVROT_DEBIAN_ARCHITECTURE)
   # No dpkg-dev here: Debian's names of the processors the README names.
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  if(WAVROT_PROCESSOR STREQUAL "x86_64")
     set(WAVROT_DEBIAN_ARCHITECTURE amd64)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  elseif(WAVROT_PROCESSOR STREQUAL "aarch64")
     set(WAVROT_DEBIAN_ARCHITECTURE arm64)
-  elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ppc64le")
+  elseif(WAVROT_PROCESSOR STREQUAL "ppc64le")
     set(WAVROT_DEBIAN_ARCHITECTURE ppc64el)
   else()
-    string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" WAVROT_DEBIAN_ARCHITECTURE)
+    set(WAVROT_DEBIAN_ARCHITECTURE ${WAVROT_PROCESSOR})
   endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WAVROT_DEBIAN_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Depends line comes from the libraries the binary really links
-# (dpkg-shlibdeps, from dpkg-dev): libc, libstdc++, libgcc and MPFR, which
-# decides the rare roundings of the reference's sine and cosine.
+# (dpkg-shlibdeps, from dpkg-dev): libc, libstdc++, libgcc, and MPFR and GMP,
+# which decide the rare roundings of the reference's sine and cosine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The summary above becomes the first line of the package's Description.
 set(CPACK_PACKAGE_DESCRIPTION

@@ -14,7 +14,7 @@
 // frame check is also a differential test of that kernel against the
 // reference model.
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "sample_path.hpp"
 #include "scratch_file.hpp"
 #include "sound_file.hpp"
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string out_path = wavrot_fuzz::scratch_path("in_rot.wav");
   wavrot_fuzz::write_file(in_path, bytes);
 
-  const double phase_step = wavrot::compute_phase_step(rate_for(bytes));
+  const double phase_step = wavrot::reference::compute_phase_step(rate_for(bytes));
   std::size_t header_length = 0;
   {
     wavrot::input_file input;
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<float> samples(2 * frames);
   if (frames > 0) std::memcpy(samples.data(), bytes.data() + header_length, 8 * frames);
   double phase = 0.0;
-  wavrot::rotate_block_reference(samples.data(), frames, phase, phase_step);
+  wavrot::reference::rotate_block_reference(samples.data(), frames, phase, phase_step);
   const std::string_view expected(reinterpret_cast<const char*>(samples.data()), 8 * frames);
   check(wavrot_fuzz::first_difference(std::string_view(output).substr(copied), expected) == 8 * frames,
         "every frame as the reference model makes it");

@@ -3,7 +3,7 @@
 # skipping what is already there: the compiler, CMake, MPFR (which the tool's
 # correctly rounded sine and cosine fall back on, and the tests' oracle of true
 # values) and GoogleTest for the build; SLEEF for the sincos benchmark's
-# comparison; clang with its runtime (libFuzzer and the sanitizers) for the
+# comparison on x86-64; clang with its runtime (libFuzzer and the sanitizers) for the
 # fuzz targets; sox for the tests on real recordings; a German locale, whose decimal comma
 # the rate file tests must not be fooled by; man-db to check the manual page;
 # dpkg-dev and file, with which CPack finds the Debian package's Depends line;
@@ -17,14 +17,15 @@
 # an aarch64 or ppc64el machine the native packages are all it takes.
 set -euo pipefail
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
-packages=(g++ cmake make pkg-config libgtest-dev libsleef-dev clang libclang-rt-14-dev sox libmpfr-dev locales
+packages=(g++ cmake make pkg-config libgtest-dev clang libclang-rt-14-dev sox libmpfr-dev locales
           man-db dpkg-dev file gnuplot-nox bindfs fuse3)
 # Each processor built for by cross compiler: Debian's architecture, the
 # compiler's triplet, qemu's name.
 cross_targets=()
 if [[ $(uname -m) == x86_64 ]]; then
   cross_targets=("arm64 aarch64-linux-gnu aarch64" "ppc64el powerpc64le-linux-gnu ppc64le")
-  packages+=(qemu-user-static)
+  # The sincos benchmark compares with SLEEF on x86-64 only.
+  packages+=(qemu-user-static libsleef-dev)
 fi
 for target in "${cross_targets[@]}"; do
   read -r arch triplet _ <<<"$target"

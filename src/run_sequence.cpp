@@ -2,6 +2,7 @@
 
 #include "rate_file.hpp"
 #include "rotation/kernel_choice.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "sound_file.hpp"
 
 #include <cstdio>
@@ -88,7 +89,7 @@ int run(int argc, char** argv, const frame_loop_settings& settings) {
 
   // "df.txt" is read and closed before either sound file is opened.
   const double rate = read_rate();
-  const double phase_step = compute_phase_step(rate);
+  const double phase_step = reference::compute_phase_step(rate);
 
   // Both files keep their failures in the run's record too, in the order met.
   first_failure failure;

@@ -1,12 +1,10 @@
 #pragma once
 // The work on the sound data: the header's length and copy, and the frame
 // loop that reads, rotates and writes every complete frame.
-#include "rotation/kernel_interface.hpp"
-#include "rotation/reference_model.hpp"
+#include "frame_loop_settings.hpp"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace wavrot {
 
@@ -32,19 +30,10 @@ std::uint64_t count_frames(std::uint64_t input_length, std::size_t header_length
 // read error nothing more is written.
 std::size_t pass_header(input_file& input, output_file& output);
 
-// How the frame loop runs. The tool passes the widest kernel and no hook;
-// tests and benchmarks pass their own.
-struct frame_loop_settings {
-  const vector_kernel* kernel = nullptr; // null: the reference model
-  // Called once the frame count is fixed, before the first frame is read:
-  // lets a test change the input underneath a run.
-  std::function<void()> frame_count_fixed;
-};
-
-// Rotates every complete frame after the header. Sample bytes missing because
-// the file ended early read as 0.0. A read error ends the loop after the whole
-// frames read before it, so that every byte written is right; after a failed
-// write the rest is not rotated for nothing.
+// Rotates every complete frame after the header, as `settings` say. Sample
+// bytes missing because the file ended early read as 0.0. A read error ends
+// the loop after the whole frames read before it, so that every byte written
+// is right; after a failed write the rest is not rotated for nothing.
 void rotate_frames(input_file& input, output_file& output, double phase_step, std::size_t header_length,
                    const frame_loop_settings& settings);
 

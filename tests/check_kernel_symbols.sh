@@ -4,14 +4,14 @@
 # symbol (an inline function or template instance), which the linker could
 # pick in place of the baseline code's copy and so run wider instructions on a
 # processor that lacks them.
-#   check_kernel_symbols.sh OBJECT...   (objects named .../wavrot_kernel_NAME.dir/...)
+#   check_kernel_symbols.sh OBJECT...   (objects named .../wavrot_rotation_NAME.dir/...)
 set -euo pipefail
-entry_points="rotate_frames rotate_run rotate_fixed"
+entry_points="rotate_phases rotate_run rotate_fixed"
 pattern="(${entry_points// /|})"
 count=$(wc -w <<<"$entry_points")
 status=0
 for object in "$@"; do
-  isa=$(sed -E 's|.*wavrot_kernel_([a-z0-9]+)\.dir/.*|\1|' <<<"$object")
+  isa=$(sed -E 's|.*wavrot_rotation_([a-z0-9]+)\.dir/.*|\1|' <<<"$object")
   # Defined symbols that other objects can see: upper-case types, plus the
   # weak ones (V, W, u and i) whatever their case.
   # DW.ref.__gxx_personality_v0 is data, a pointer to the one personality

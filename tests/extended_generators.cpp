@@ -3,7 +3,7 @@
 #if defined(__x86_64__)
 
 #include "extended_operands.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "x87_model.hpp"
 
 #include <algorithm>
@@ -18,6 +18,7 @@ namespace wavrot_test {
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 
 // ---- values to build operands from ----
 

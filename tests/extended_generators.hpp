@@ -3,7 +3,7 @@
 // double (test_extended_x87): random bits, and generators aimed at each
 // rounding point and each special case of each operation, one per edge
 // class, with the share of the run each gets. x86-64 only.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <cstdint>
 #include <span>
@@ -48,7 +48,7 @@ constexpr unsigned operations(T... list) {
 struct operands {
   double d[2];
   float f[4];
-  wavrot::extended e[2];
+  wavrot::reference::extended e[2];
 };
 
 using generator = void (*)(random_bits&, operands&);

@@ -4,7 +4,7 @@
 // the extended format itself on x86-64, and IEEE binary128 elsewhere (on
 // powerpc64le the tests are built for it), whose significand is wider and
 // whose exponent range is the same.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <mpfr.h>
 
@@ -14,7 +14,7 @@
 
 namespace wavrot_test {
 
-inline long double long_double_of(wavrot::extended x) {
+inline long double long_double_of(wavrot::reference::extended x) {
   static_assert(std::numeric_limits<long double>::digits >= 64 &&
                 std::numeric_limits<long double>::min_exponent <= -16381);
   const bool negative = (x.sign_exponent & 0x8000) != 0;
@@ -33,7 +33,7 @@ inline long double long_double_of(wavrot::extended x) {
 // The finite extended value x into `to` (of 64 bits or more), exactly. Not
 // through long double: MPFR may be built for another long double format than
 // the tests (on powerpc64le, IBM's pair of doubles).
-inline void set_mpfr(mpfr_ptr to, wavrot::extended x) {
+inline void set_mpfr(mpfr_ptr to, wavrot::reference::extended x) {
   static_assert(sizeof(unsigned long) == sizeof x.significand);
   const int exponent_field = x.sign_exponent & 0x7FFF;
   mpfr_set_ui_2exp(to, x.significand, (exponent_field == 0 ? 1 : exponent_field) - 16446, MPFR_RNDN);

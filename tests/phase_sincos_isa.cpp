@@ -1,27 +1,24 @@
-// sincos_of_phase compiled for another instruction set (the build sets
-// WAVROT_ISA and the flags), where the reduction takes its fused
-// multiply-add: the test compares its bits with the baseline's.
-#include "rotation/sincos/phase_sincos.hpp"
+// sincos_of_phase compiled for one instruction set of the kernels (the build
+// sets WAVROT_ISA, WAVROT_ISA_WIDTH and the set's flags), where the reduction
+// may take its fused multiply-add: the test compares its bits with the
+// baseline's.
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <cstddef>
 #include <cstring>
 
-#define WAVROT_CONCAT(a, b) a##b
-#define WAVROT_NAME(a, b) WAVROT_CONCAT(a, b)
+namespace wavrot_test::WAVROT_ISA {
 
-namespace wavrot_test {
-
-void WAVROT_NAME(sincos_of_phases_, WAVROT_ISA)(const double* phases, double* sin_out, double* cos_out,
-                                                std::size_t n) {
-  constexpr std::size_t W = WAVROT_ISA_LANES;
+void sincos_of_phases(const double* phases, double* sin_out, double* cos_out, std::size_t n) {
+  constexpr std::size_t W = WAVROT_ISA_WIDTH;
   typedef double vd __attribute__((vector_size(8 * W)));
   for (std::size_t i = 0; i + W <= n; i += W) {
     vd p;
     std::memcpy(&p, phases + i, sizeof p);
-    const wavrot::simd::sin_cos<vd> r = wavrot::simd::sincos_of_phase<vd>(p);
+    const wavrot::fp::sin_cos<vd> r = wavrot::simd::sincos_of_phase<vd>(p);
     std::memcpy(sin_out + i, &r.sin, sizeof r.sin);
     std::memcpy(cos_out + i, &r.cos, sizeof r.cos);
   }
 }
 
-} // namespace wavrot_test
+} // namespace wavrot_test::WAVROT_ISA

@@ -3,7 +3,7 @@
 // each rule for NaNs and invalid operations, every pair of special values,
 // and results among the subnormal singles.
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "rotation/vector/phase_kernel.hpp"
 #include "bits.hpp"
 
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 using L = simd::lanes<2>;
 using wavrot_test::bits;
 

@@ -4,8 +4,7 @@
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
 #include "rotation/phase_run.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "bits.hpp"
 #include "frame_source.hpp"
 #include "sample_classes.hpp"
@@ -25,6 +24,7 @@ namespace {
 
 using namespace wavrot;
 using wavrot_test::bits;
+using namespace wavrot::reference;
 using wavrot_test::frame_source;
 using wavrot_test::frames_per_shard;
 
@@ -131,7 +131,7 @@ TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
     for (auto& v : input) v = source.sample();
     for (std::size_t k = 0; k < chunk; ++k) rotate_frame_reference(&expected[2 * k], phases[k], input[2 * k], input[2 * k + 1]);
     for (std::size_t i = 0; i < kernels.size(); ++i) {
-      kernels[i].rotate(input.data(), actual.data(), phases.data(), chunk, stats[i]);
+      kernels[i].rotate_phases(input.data(), actual.data(), phases.data(), chunk, stats[i]);
       for (std::size_t j = 0; j < actual.size(); ++j) {
         if (bits(actual[j]) != bits(expected[j])) {
           FAIL() << kernels[i].name << ": frame with phase " << phases[j / 2] << " and samples (" << input[j & ~1]
@@ -225,8 +225,8 @@ TEST(FixedPhase, EveryKernelEqualsTheReference) {
   std::vector<float> input(2 * n), expected(2 * n), actual(2 * n);
   for (auto& v : input) v = source.sample();
   for (double phase : {0.0, -0.0, 1e6, 0x1p80, 1e-200, 0.7853981633974483, 1.5707963267948966}) {
-    const float c = cos_sin_single(phase).cos;
-    const float s = cos_sin_single(phase).sin;
+    const float c = sincos_single(phase).cos;
+    const float s = sincos_single(phase).sin;
     for (std::size_t k = 0; k < n; ++k) rotate_frame_by(&expected[2 * k], c, s, input[2 * k], input[2 * k + 1]);
     for (const auto& kernel : kernels) {
       rotation_stats stats;
@@ -313,9 +313,8 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
       rotate_frame_reference(&expected[2 * k], start + static_cast<double>(k + 1) * run.increment, input[2 * k], input[2 * k + 1]);
     }
     for (std::size_t i = 0; i < kernels.size(); ++i) {
-      const extended_sin_cos turn = sincos_extended(kernels[i].width * run.increment);
-      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, to_double(turn.cos),
-                            to_double(turn.sin), stats[i]);
+      const fp::sin_cos<double> turn = turn_factor(run.increment, kernels[i].width);
+      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, turn.cos, turn.sin, stats[i]);
       for (std::size_t j = 0; j < actual.size(); ++j) {
         if (bits(actual[j]) != bits(expected[j])) {
           FAIL() << kernels[i].name << ": run from " << start << " by " << run.increment << ", frame " << j / 2 + 1

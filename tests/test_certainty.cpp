@@ -1,4 +1,4 @@
-// The cheap tests of the kernels (sincos/phase_sincos.hpp's own is tested
+// The cheap tests of the kernels (vector/phase_sincos.hpp's own is tested
 // with it) of whether rounding a lane to single is certain, at the edges of
 // their margins: each margin's own value must be in doubt and one
 // unit beyond it certain, so that loosening or tightening a margin by one
@@ -208,8 +208,8 @@ TEST(Certainty, TinySineIsInDoubtExactlyOnHalfwayPoints) {
 
 TEST(Certainty, TinyPhasesEndAtTheirBound) {
   const doubt_case tiny_cases[] = {
-      {"largest tiny phase", bits(wavrot::largest_tiny_phase), false},
-      {"just below it", bits(std::nextafter(wavrot::largest_tiny_phase, 0.0)), true},
+      {"the first phase past the tiny ones", bits(wavrot::kernel_tiny_phase), false},
+      {"just below it", bits(std::nextafter(wavrot::kernel_tiny_phase, 0.0)), true},
       {"zero", 0, true},
   };
   for (const auto& c : tiny_cases) expect_doubt(c, [](vu v) { return phase_is_tiny<vu>(v); });

@@ -3,8 +3,8 @@
 // the rules x87 follows for NaNs, infinities and zeros. (On x86-64,
 // test_extended_x87 compares it with x87 long double bit for bit.)
 #include "extended_operands.hpp"
-#include "rotation/extended/extended.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/extended/extended.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 using namespace wavrot_test;
 
 constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;

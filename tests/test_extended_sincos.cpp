@@ -5,8 +5,8 @@
 // ones are checked against the true values in test_hard_phases.cpp.)
 #include "bits.hpp"
 #include "extended_value.hpp"
-#include "rotation/sincos/accurate_sincos.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/accurate_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 
 #include <mpfr.h>
 
@@ -23,6 +23,7 @@ namespace {
 
 using namespace wavrot;
 using wavrot_test::bits;
+using namespace wavrot::reference;
 using wavrot_test::long_double_of;
 
 ::testing::AssertionResult same_extended(extended actual, extended expected) {
@@ -34,7 +35,7 @@ using wavrot_test::long_double_of;
 TEST(TaylorCoefficients, AreTheFactorialsToTwoDoubles) {
   mpfr_t exact, rest;
   mpfr_inits2(400, exact, rest, static_cast<mpfr_ptr>(nullptr));
-  const auto check = [&](const simd::dd& c, unsigned long n, int sign, const char* series) {
+  const auto check = [&](const reference::dd& c, unsigned long n, int sign, const char* series) {
     mpfr_fac_ui(exact, n, MPFR_RNDN); // exact at 400 bits
     mpfr_ui_div(exact, 1, exact, MPFR_RNDN);
     if (sign < 0) mpfr_neg(exact, exact, MPFR_RNDN);
@@ -44,18 +45,18 @@ TEST(TaylorCoefficients, AreTheFactorialsToTwoDoubles) {
     mpfr_div(rest, rest, exact, MPFR_RNDN);
     EXPECT_LE(std::fabs(mpfr_get_d(rest, MPFR_RNDU)), 0x1p-106) << series << " 1/" << n << "!";
   };
-  for (unsigned long k = 0; k < simd::taylor_coefficients::terms; ++k) {
-    check(simd::taylor_coefficients::sine[k], 2 * k + 1, k % 2 ? -1 : 1, "sine");
-    check(simd::taylor_coefficients::cosine[k], 2 * k, k % 2 ? -1 : 1, "cosine");
+  for (unsigned long k = 0; k < reference::taylor_coefficients::terms; ++k) {
+    check(reference::taylor_coefficients::sine[k], 2 * k + 1, k % 2 ? -1 : 1, "sine");
+    check(reference::taylor_coefficients::cosine[k], 2 * k, k % 2 ? -1 : 1, "cosine");
   }
   // The first terms left out, rounded up.
-  const unsigned long n = 2 * simd::taylor_coefficients::terms;
+  const unsigned long n = 2 * reference::taylor_coefficients::terms;
   mpfr_fac_ui(exact, n + 1, MPFR_RNDN);
   mpfr_ui_div(exact, 1, exact, MPFR_RNDN);
-  EXPECT_LE(mpfr_cmp_d(exact, simd::taylor_coefficients::sine_next), 0) << "1/" << n + 1 << "!";
+  EXPECT_LE(mpfr_cmp_d(exact, reference::taylor_coefficients::sine_next), 0) << "1/" << n + 1 << "!";
   mpfr_fac_ui(exact, n, MPFR_RNDN);
   mpfr_ui_div(exact, 1, exact, MPFR_RNDN);
-  EXPECT_LE(mpfr_cmp_d(exact, simd::taylor_coefficients::cosine_next), 0) << "1/" << n << "!";
+  EXPECT_LE(mpfr_cmp_d(exact, reference::taylor_coefficients::cosine_next), 0) << "1/" << n << "!";
   mpfr_clears(exact, rest, static_cast<mpfr_ptr>(nullptr));
 }
 
@@ -104,8 +105,8 @@ TEST(TinyPhases, EndWhereTheirRoundingChanges) {
   const double edge = 0x1p-32;
   for (double x : {0x1p-1074, -0x1p-1022, 1e-300, -0x1p-40, 0x1p-33, std::nextafter(edge, 0.0), edge,
                    std::nextafter(edge, 1.0), -std::nextafter(edge, 1.0)}) {
-    const extended_sin_cos ours = sincos_extended(x);
-    const extended_sin_cos exact = sincos_extended_by_mpfr(x);
+    const fp::sin_cos<extended> ours = sincos_extended(x);
+    const fp::sin_cos<extended> exact = sincos_extended_by_mpfr(x);
     EXPECT_TRUE(same_extended(ours.sin, exact.sin)) << std::hexfloat << x;
     EXPECT_TRUE(same_extended(ours.cos, exact.cos)) << std::hexfloat << x;
     if (std::fabs(x) < edge) {
@@ -136,7 +137,7 @@ TEST(SpecialPhases, GiveWhatXMinusXGives) {
       {0x7FF0000000000123, {0xC000000000091800, 0x7FFF}, {0xC000000000091800, 0x7FFF}}, // signalling
   };
   for (const special& c : cases) {
-    const extended_sin_cos r = sincos_extended(std::bit_cast<double>(c.phase_bits));
+    const fp::sin_cos<extended> r = sincos_extended(std::bit_cast<double>(c.phase_bits));
     EXPECT_TRUE(same_extended(r.sin, c.sin)) << std::hex << c.phase_bits;
     EXPECT_TRUE(same_extended(r.cos, c.cos)) << std::hex << c.phase_bits;
   }
@@ -151,8 +152,8 @@ TEST(ExtendedSincos, EqualsMpfrOnRandomPhases) {
   for (int i = 0; i < 100000; ++i) {
     const std::uint64_t exponent = i % 2 ? random() % 2047 : 1023 - 40 + random() % 90;
     const double x = std::bit_cast<double>((random() & 0x800FFFFFFFFFFFFF) | exponent << 52);
-    const extended_sin_cos ours = sincos_extended(x);
-    const extended_sin_cos exact = sincos_extended_by_mpfr(x);
+    const fp::sin_cos<extended> ours = sincos_extended(x);
+    const fp::sin_cos<extended> exact = sincos_extended_by_mpfr(x);
     ASSERT_TRUE(same_extended(ours.sin, exact.sin)) << "sin " << std::hexfloat << x;
     ASSERT_TRUE(same_extended(ours.cos, exact.cos)) << "cos " << std::hexfloat << x;
   }

@@ -5,8 +5,8 @@
 // frames' worth of operations each.
 #include "extended_generators.hpp"
 #include "extended_operands.hpp"
-#include "rotation/extended/extended.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/extended/extended.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "shards.hpp"
 #include "x87_model.hpp"
 
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 using namespace wavrot_test;
 
 #if defined(__x86_64__)

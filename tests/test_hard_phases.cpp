@@ -5,9 +5,9 @@
 // sinl, which the old model took, and our vector sincos.
 #include "extended_value.hpp"
 #include "hard_phases.hpp"
-#include "rotation/sincos/accurate_sincos.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/reference/accurate_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 #include "x87_model.hpp"
 
 #include <gtest/gtest.h>
@@ -305,8 +305,8 @@ struct error_record {
   }
 };
 
-bool same(wavrot::extended a, wavrot::extended b) { return a == b; }
-wavrot::extended negated(wavrot::extended a) {
+bool same(wavrot::reference::extended a, wavrot::reference::extended b) { return a == b; }
+wavrot::reference::extended negated(wavrot::reference::extended a) {
   a.sign_exponent ^= 0x8000;
   return a;
 }
@@ -318,19 +318,19 @@ class reference_checker {
  public:
   void check(double x, error_record& record) {
     true_values(x);
-    const wavrot::extended_sin_cos ours = wavrot::sincos_extended(x);
+    const auto ours = wavrot::reference::sincos_extended(x);
     ++record.phases;
     check_rounding(ours.sin, sine_, x, true, record);
     check_rounding(ours.cos, cosine_, x, false, record);
     if (std::fabs(x) >= 0x1p-32) {
-      const auto accurate = wavrot::simd::accurate_sincos(x);
+      const auto accurate = wavrot::reference::accurate_sincos(x);
       record.accurate_error.merge(relative_error(accurate.sin, sine_), x);
       record.accurate_error.merge(relative_error(accurate.cos, cosine_), x);
-      record.rounding_in_doubt += !wavrot::certain_rounding(accurate.sin.hi, accurate.sin.lo).has_value() +
-                                  !wavrot::certain_rounding(accurate.cos.hi, accurate.cos.lo).has_value();
+      record.rounding_in_doubt += !wavrot::reference::certain_rounding(accurate.sin.hi, accurate.sin.lo).has_value() +
+                                  !wavrot::reference::certain_rounding(accurate.cos.hi, accurate.cos.lo).has_value();
     }
     // The tool meets negative phases too.
-    const wavrot::extended_sin_cos mirrored = wavrot::sincos_extended(-x);
+    const auto mirrored = wavrot::reference::sincos_extended(-x);
     if (!same(mirrored.sin, negated(ours.sin)) || !same(mirrored.cos, ours.cos)) ++record.asymmetric;
 
     typedef double both_signs __attribute__((vector_size(16)));
@@ -365,7 +365,7 @@ class reference_checker {
 
   // ours against the truth rounded to 64 bits, or against MPFR's own
   // correctly rounded sincos where 150 bits cannot tell the rounding.
-  void check_rounding(wavrot::extended ours, mpfr_ptr truth, double x, bool is_sine, error_record& record) {
+  void check_rounding(wavrot::reference::extended ours, mpfr_ptr truth, double x, bool is_sine, error_record& record) {
     bool correct;
     if (mpfr_can_round(truth, 150, MPFR_RNDN, MPFR_RNDN, 64)) {
       mpfr_set(rounded_, truth, MPFR_RNDN);
@@ -373,7 +373,7 @@ class reference_checker {
       correct = mpfr_equal_p(rounded_, value_) != 0;
     } else {
       ++record.truth_undecided;
-      const wavrot::extended_sin_cos exact = wavrot::sincos_extended_by_mpfr(x);
+      const auto exact = wavrot::reference::sincos_extended_by_mpfr(x);
       correct = same(ours, is_sine ? exact.sin : exact.cos);
     }
     if (!correct) {
@@ -382,14 +382,14 @@ class reference_checker {
     }
   }
 
-  double relative_error(wavrot::simd::dd v, mpfr_ptr truth) {
+  double relative_error(wavrot::reference::dd v, mpfr_ptr truth) {
     mpfr_sub_d(difference_, truth, v.hi, MPFR_RNDN);
     mpfr_sub_d(difference_, difference_, v.lo, MPFR_RNDN);
     mpfr_div(difference_, difference_, truth, MPFR_RNDN);
     return std::fabs(mpfr_get_d(difference_, MPFR_RNDU));
   }
 
-  static void check_vector(double d, wavrot::extended reference, double x, error_record& record) {
+  static void check_vector(double d, wavrot::reference::extended reference, double x, error_record& record) {
     const long double extended = long_double_of(reference);
     const bool doubted = wavrot::simd::sincos_in_doubt<std::uint64_t>(std::bit_cast<std::uint64_t>(d)) != 0;
     record.sincos_doubted += doubted;
@@ -424,9 +424,9 @@ void expect_correctly_rounded(error_record& r, const std::string& what) {
   std::printf("  our evaluation: largest error 2^%.2f at %a (bound 2^%.0f), %llu results left to MPFR by the "
               "rounding test; sincos_extended: %llu misrounded (%llu checked against MPFR's own sincos)\n",
               std::log2(r.accurate_error.value), r.accurate_error.x,
-              std::log2(wavrot::simd::bound::accurate_sincos_error), static_cast<unsigned long long>(r.rounding_in_doubt),
+              std::log2(wavrot::reference::bound::accurate_sincos_error), static_cast<unsigned long long>(r.rounding_in_doubt),
               static_cast<unsigned long long>(r.misrounded), static_cast<unsigned long long>(r.truth_undecided));
-  EXPECT_LE(r.accurate_error.value, wavrot::simd::bound::accurate_sincos_error) << what << ": at " << r.accurate_error.x;
+  EXPECT_LE(r.accurate_error.value, wavrot::reference::bound::accurate_sincos_error) << what << ": at " << r.accurate_error.x;
   EXPECT_EQ(r.misrounded, 0u) << what << ": at " << r.misrounded_x;
   EXPECT_EQ(r.asymmetric, 0u) << what;
   std::printf("  our vector sincos: largest distance %.3f ulp at %a; %llu results in doubt, %llu wrong\n",
@@ -443,7 +443,7 @@ void expect_correctly_rounded(error_record& r, const std::string& what) {
               static_cast<unsigned long long>(r.library_misrounded), static_cast<unsigned long long>(2 * r.phases),
               r.library_single_differs.size());
   for (double x : r.library_single_differs) {
-    const wavrot::extended_sin_cos ours = wavrot::sincos_extended(x);
+    const auto ours = wavrot::reference::sincos_extended(x);
     std::printf("    at %a: sinl %La, cosl %La; correctly rounded %La, %La\n", x, x87_model::sine(x),
                 x87_model::cosine(x), long_double_of(ours.sin), long_double_of(ours.cos));
   }

@@ -2,7 +2,7 @@
 // sparse file, but the output is written in full, so the test needs some
 // 4 GiB of free disk and skips with a message without it. It carries the
 // ctest label "long".
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "run_tool.hpp"
 #include "sample_path.hpp"
 #include "test_support.hpp"
@@ -99,7 +99,7 @@ TEST(LargeInput, BeyondFourGibibytesEveryFrameCountedAndRotated) {
 
   // Every frame, in order, with the phase as the running sum: the planted
   // frames exact, all others zero.
-  const double phase_step = wavrot::compute_phase_step(rate);
+  const double phase_step = wavrot::reference::compute_phase_step(rate);
   double phase = 0.0;
   std::vector<float> chunk(2 * (std::size_t{1} << 20));
   std::uint64_t wrong_frames = 0, first_wrong = 0;
@@ -113,12 +113,12 @@ TEST(LargeInput, BeyondFourGibibytesEveryFrameCountedAndRotated) {
       got += static_cast<std::size_t>(r);
     }
     for (std::size_t i = 0; i < n; ++i, ++k) {
-      phase = wavrot::advance_phase(phase, phase_step);
+      phase = wavrot::reference::advance_phase(phase, phase_step);
       bool right = false;
       if (planted(k)) {
         const auto samples = planted_samples(k);
         float expected[2];
-        wavrot::rotate_frame_reference(expected, phase, samples[0], samples[1]);
+        wavrot::reference::rotate_frame_reference(expected, phase, samples[0], samples[1]);
         right = std::memcmp(expected, &chunk[2 * i], 8) == 0;
       } else {
         right = chunk[2 * i] == 0.0f && chunk[2 * i + 1] == 0.0f;

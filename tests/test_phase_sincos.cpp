@@ -3,8 +3,9 @@
 // on; the doubt test at its edges; the worst sincos the bound allows.
 #include "bits.hpp"
 #include "extended_value.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/kernel_choice.hpp"
+#include "rotation/reference/extended_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 #include "worst_sincos.hpp"
 
 #include <gmp.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -21,16 +23,19 @@
 #include <string>
 #include <vector>
 
-#ifdef WAVROT_TEST_X86_INSTRUCTION_SETS
-namespace wavrot_test {
-// phase_sincos_isa.cpp, built for AVX2 with FMA and for AVX-512.
-void sincos_of_phases_avx2(const double* phases, double* sin_out, double* cos_out, std::size_t n);
-void sincos_of_phases_avx512(const double* phases, double* sin_out, double* cos_out, std::size_t n);
-} // namespace wavrot_test
-#endif
+// phase_sincos_isa.cpp, built for each instruction set of the kernels.
+#define WAVROT_INSTRUCTION_SET(name, width, runs)                                                   \
+  namespace wavrot_test::name {                                                                    \
+  void sincos_of_phases(const double* phases, double* sin_out, double* cos_out, std::size_t n);    \
+  }
+#include "test_phase_sincos_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
 
 namespace wavrot::simd {
 namespace {
+
+using namespace wavrot::fp;
+using namespace wavrot::reference;
 
 typedef double vd2 __attribute__((vector_size(16)));
 typedef double vd4 __attribute__((vector_size(32)));
@@ -60,7 +65,7 @@ double ulps_between(double d, const mpfr_t t) {
 }
 
 // |e - t| / |t| for the extended routine's e.
-double relative_error(wavrot::extended e, const mpfr_t t) {
+double relative_error(wavrot::reference::extended e, const mpfr_t t) {
   mpfr_value diff(320);
   wavrot_test::set_mpfr(diff.v, e);
   mpfr_sub(diff.v, diff.v, t, MPFR_RNDN);
@@ -198,7 +203,7 @@ struct sincos_checker {
     } else {
       mpfr_cos(t.v, phase.v, MPFR_RNDN);
     }
-    const extended_sin_cos extended_value = sincos_extended(x);
+    const sin_cos<extended> extended_value = sincos_extended(x);
     const extended reference_value = is_sin ? extended_value.sin : extended_value.cos;
     const long double reference = wavrot_test::long_double_of(reference_value);
     const char* name = is_sin ? "sin" : "cos";
@@ -243,7 +248,7 @@ struct sincos_checker {
 std::vector<double> hard_phases() {
   std::vector<double> phases = {
       0x1.6c6cbc45dc8dep+5,               // the closest below 2^46
-      0x1.065c829d6873p+40,               // where the vector library's 3.5 ulp failed
+      0x1.065c829d6873p+40,               // where SLEEF's sincos misses its 3.5 ulp
       std::ldexp(6381956970095103.0, 797), // the closest of all doubles
       std::ldexp(6411027962775774.0, -47),
       std::ldexp(3205513981387887.0, -46),
@@ -330,12 +335,10 @@ TEST(PhaseSincos, SameBitsAtEveryWidth) {
   }
 }
 
-// The builds with a fused multiply-add give the baseline's bits, so every
-// check above holds for them too.
+// The build for each instruction set of the kernels, those with a fused
+// multiply-add among them, gives the baseline's bits, so every check above
+// holds for them too.
 TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
-#ifndef WAVROT_TEST_X86_INSTRUCTION_SETS
-  GTEST_SKIP() << "one instruction set here; the builds of other processors are compared through the tool's output";
-#else
   std::vector<double> phases = random_phases(1 << 18, 9);
   const std::vector<double> hard = hard_phases();
   phases.insert(phases.end(), hard.begin(), hard.end());
@@ -348,19 +351,22 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
   }
   struct isa {
     const char* name;
-    bool supported;
     void (*sincos)(const double*, double*, double*, std::size_t);
   };
-  __builtin_cpu_init();
   const isa isas[] = {
-      {"avx2", __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"), wavrot_test::sincos_of_phases_avx2},
-      {"avx512", __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw"),
-       wavrot_test::sincos_of_phases_avx512},
+#define WAVROT_INSTRUCTION_SET(name, width, runs) {#name, wavrot_test::name::sincos_of_phases},
+#include "test_phase_sincos_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
+  };
+  // A set is compared where the tool runs the kernel of the same set, which
+  // is built with the same flags: at least the narrowest, on every processor.
+  const auto tool_runs = [kernels = supported_kernels()](const char* name) {
+    return std::any_of(kernels.begin(), kernels.end(),
+                       [name](const vector_kernel& k) { return std::strcmp(k.name, name) == 0; });
   };
   int run = 0;
   for (const isa& set : isas) {
-    if (!set.supported) continue;
+    if (!tool_runs(set.name)) continue;
     ++run;
     set.sincos(phases.data(), sin_isa.data(), cos_isa.data(), n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -368,8 +374,7 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
       ASSERT_EQ(bits(cos_isa[i]), bits(cos_base[i])) << set.name << " cos of " << std::hexfloat << phases[i];
     }
   }
-  if (run == 0) GTEST_SKIP() << "this processor has neither AVX2 with FMA nor AVX-512";
-#endif
+  EXPECT_GT(run, 0) << "the narrowest set runs on every processor of its kind";
 }
 
 TEST(PhaseSincos, SpecialPhases) {
@@ -473,7 +478,7 @@ TEST(PhaseSincosDoubtTest, ExponentEdges) {
 
 // ---- The worst sincos ----
 
-TEST(PhaseSincosWorstLibrary, PushesByTheBoundTowardTheHalfwayPoint) {
+TEST(PhaseSincosWorstCase, PushesByTheBoundTowardTheHalfwayPoint) {
   // Extended values around the halfway point above 1 + 2^-23, offsets in
   // units of ulp(1) = 2^-52.
   const long double halfway = 1.0L + 0x1p-23L + 0x1p-24L;
@@ -493,7 +498,7 @@ TEST(PhaseSincosWorstLibrary, PushesByTheBoundTowardTheHalfwayPoint) {
 
 // A kernel given the worst sincos stays exact if it trusts only the lanes the
 // doubt test passes: checked here directly on sin and cos of phases.
-TEST(PhaseSincosWorstLibrary, DoubtTestKeepsEveryPushedResultHonest) {
+TEST(PhaseSincosWorstCase, DoubtTestKeepsEveryPushedResultHonest) {
   const std::vector<double> phases = random_phases(1 << 16, 5);
   std::uint64_t doubted = 0;
   for (std::size_t i = 0; i < phases.size(); i += 4) {
@@ -501,7 +506,7 @@ TEST(PhaseSincosWorstLibrary, DoubtTestKeepsEveryPushedResultHonest) {
     std::memcpy(&p, &phases[i], sizeof p);
     const sin_cos<vd4> r = wavrot_test::worst_sincos<vd4>{}(p);
     for (int l = 0; l < 4; ++l) {
-      const extended_sin_cos reference = sincos_extended(p[l]);
+      const sin_cos<extended> reference = sincos_extended(p[l]);
       for (const auto& [d, e] : {std::pair{r.sin[l], wavrot_test::long_double_of(reference.sin)},
                                  std::pair{r.cos[l], wavrot_test::long_double_of(reference.cos)}}) {
         if (in_doubt(d)) {

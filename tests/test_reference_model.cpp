@@ -2,7 +2,7 @@
 // step of known rates, worked values of the rotation, signed zeros at rate 0,
 // and non-finite samples, rates and results.
 #include "bits.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 using wavrot_test::bits;
 
 float single(std::uint32_t b) { return std::bit_cast<float>(b); }
@@ -56,10 +57,10 @@ TEST(FrameRotation, WorkedValuesAtRateOne) {
   const double phase2 = advance_phase(phase1, step);
   EXPECT_EQ(bits(phase1), 0x3FA9BC65B68B71C3u);
   EXPECT_EQ(bits(phase2), 0x3FB9BC65B68B71C3u);
-  EXPECT_EQ(bits(cos_sin_single(phase1).cos), 0x3F7FAD3Au);
-  EXPECT_EQ(bits(cos_sin_single(phase1).sin), 0x3D4DCCFCu);
-  EXPECT_EQ(bits(cos_sin_single(phase2).cos), 0x3F7EB51Cu);
-  EXPECT_EQ(bits(cos_sin_single(phase2).sin), 0x3DCD8A71u);
+  EXPECT_EQ(bits(sincos_single(phase1).cos), 0x3F7FAD3Au);
+  EXPECT_EQ(bits(sincos_single(phase1).sin), 0x3D4DCCFCu);
+  EXPECT_EQ(bits(sincos_single(phase2).cos), 0x3F7EB51Cu);
+  EXPECT_EQ(bits(sincos_single(phase2).sin), 0x3DCD8A71u);
 
   struct frame_case {
     float a, b;

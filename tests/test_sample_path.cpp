@@ -3,7 +3,7 @@
 // rotation of a frame is tested in test_reference_model.)
 #include "bits.hpp"
 #include "rotation/kernel_choice.hpp"
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "sample_path.hpp"
 #include "sound_file.hpp"
 #include "test_support.hpp"
@@ -19,6 +19,7 @@ namespace {
 
 using namespace wavrot;
 using wavrot_test::bits;
+using namespace wavrot::reference;
 
 struct header_case {
   std::string window;

@@ -1,6 +1,6 @@
 #include "test_support.hpp"
 
-#include "rotation/reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "sample_path.hpp"
 
 #include <algorithm>
@@ -59,7 +59,7 @@ std::string rotated(std::string_view input, std::size_t header_length, double ra
   std::vector<float> samples(2 * frames);
   std::memcpy(samples.data(), input.data() + header_length, frames * 8);
   double phase = 0.0;
-  wavrot::rotate_block_reference(samples.data(), frames, phase, wavrot::compute_phase_step(rate));
+  wavrot::reference::rotate_block_reference(samples.data(), frames, phase, wavrot::reference::compute_phase_step(rate));
   return std::string(input.substr(0, header_length)) + sample_bytes(samples);
 }
 

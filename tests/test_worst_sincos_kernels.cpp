@@ -6,8 +6,7 @@
 // better than its bound our sincos happens to be.
 #include "frame_source.hpp"
 #include "rotation/phase_run.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
 #include "rotation/vector/run_kernel.hpp"
 #include "worst_sincos.hpp"
 
@@ -22,6 +21,7 @@
 namespace {
 
 using namespace wavrot;
+using namespace wavrot::reference;
 
 std::size_t mismatches(const std::vector<float>& actual, const std::vector<float>& expected) {
   std::size_t count = 0;
@@ -42,7 +42,7 @@ void expect_given_phases_exact(std::uint64_t seed) {
   for (auto& v : input) v = source.sample();
   for (std::size_t k = 0; k < n; ++k) rotate_frame_reference(&expected[2 * k], phases[k], input[2 * k], input[2 * k + 1]);
   rotation_stats stats;
-  simd::rotate_frames_vector<W>(input.data(), actual.data(), phases.data(), n, wavrot_test::worst_sincos<vd>{}, stats);
+  simd::rotate_phases_vector<W>(input.data(), actual.data(), phases.data(), n, wavrot_test::worst_sincos<vd>{}, stats);
   EXPECT_EQ(mismatches(actual, expected), 0u) << W << " lanes";
   EXPECT_GT(stats.recomputed, 0u) << "the worst sincos must leave lanes in doubt";
 }
@@ -72,10 +72,10 @@ void expect_runs_exact(std::uint64_t seed) {
       const double phase = r.start + static_cast<double>(k + 1) * run.increment;
       rotate_frame_reference(&expected[2 * k], phase, input[2 * k], input[2 * k + 1]);
     }
-    const extended_sin_cos turn = sincos_extended(W * run.increment);
+    const fp::sin_cos<double> turn = turn_factor(run.increment, W);
     rotation_stats stats;
-    simd::rotate_run_vector<W>(input.data(), actual.data(), r.start, run.increment, n, to_double(turn.cos),
-                               to_double(turn.sin), wavrot_test::worst_sincos<vd>{}, stats);
+    simd::rotate_run_vector<W>(input.data(), actual.data(), r.start, run.increment, n, turn.cos, turn.sin,
+                               wavrot_test::worst_sincos<vd>{}, stats);
     EXPECT_EQ(mismatches(actual, expected), 0u) << W << " lanes, run from " << r.start;
   }
 }

@@ -8,8 +8,8 @@
 #include "bits.hpp"
 #include "extended_value.hpp"
 #include "frame_source.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 #include "shards.hpp"
 #include "x87_model.hpp"
 
@@ -29,8 +29,8 @@ using wavrot_test::frames_per_shard;
 namespace x87_model = wavrot_test::x87_model;
 
 // The 80 bits of an x87 value against an extended value's.
-bool same_bits(long double x, wavrot::extended e) {
-  wavrot::extended bits_of_x;
+bool same_bits(long double x, wavrot::reference::extended e) {
+  wavrot::reference::extended bits_of_x;
   std::memcpy(&bits_of_x.significand, &x, 8);
   std::memcpy(&bits_of_x.sign_exponent, reinterpret_cast<const char*>(&x) + 8, 2);
   return bits_of_x == e;
@@ -46,12 +46,12 @@ struct oracle_counts {
 // the library's cosine or sine.
 void compare_frame(double phase, float a, float b, oracle_counts& counts) {
   float ours[2], old[2];
-  wavrot::rotate_frame_reference(ours, phase, a, b);
+  wavrot::reference::rotate_frame_reference(ours, phase, a, b);
   x87_model::rotate_frame(old, phase, a, b);
   ++counts.frames;
   if (bits(ours[0]) == bits(old[0]) && bits(ours[1]) == bits(old[1])) return;
   ++counts.differing;
-  const wavrot::extended_sin_cos exact = wavrot::sincos_extended(phase);
+  const auto exact = wavrot::reference::sincos_extended(phase);
   const long double library_cos = x87_model::cosine(phase), library_sin = x87_model::sine(phase);
   const bool library_misrounded = !same_bits(library_cos, exact.cos) || !same_bits(library_sin, exact.sin);
   counts.unexplained += !library_misrounded;
@@ -75,12 +75,12 @@ TEST_P(X87Oracle, FramesDifferOnlyWhereTheLibraryMisrounds) {
     const double rate = random() % 2 ? std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
                                                   static_cast<int>(random() % 80) - 40)
                                      : source.phase();
-    const double step = wavrot::compute_phase_step(rate);
+    const double step = wavrot::reference::compute_phase_step(rate);
     ++counts.steps;
     ASSERT_EQ(bits(step), bits(x87_model::compute_phase_step(rate))) << std::hexfloat << "rate " << rate;
     double phase = random() % 4 == 0 ? source.phase() : 0.0;
     for (int k = 0; k < 4096; ++k) {
-      const double next = wavrot::advance_phase(phase, step);
+      const double next = wavrot::reference::advance_phase(phase, step);
       ++counts.phases;
       ASSERT_EQ(bits(next), bits(x87_model::advance_phase(phase, step))) << std::hexfloat << phase << " + " << step;
       phase = next;

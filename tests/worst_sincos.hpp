@@ -11,13 +11,13 @@
 // Kernels are templates over a SinCos functor mapping a vector of W phases
 // to {sin, cos}; their tests plug this one in where the build passes
 // sincos_of_phase, for example
-//   rotate_frames_vector<8>(in, out, phases, n, worst_sincos<vd8>{}, stats);
+//   rotate_phases_vector<8>(in, out, phases, n, worst_sincos<vd8>{}, stats);
 // and compare the output with rotate_block_reference bit for bit. Kernels
 // that carry sin and cos onwards by a recurrence add their own bound to the
 // seed's; the seed may still come from here.
 #include "extended_value.hpp"
-#include "rotation/sincos/extended_sincos.hpp"
-#include "rotation/sincos/phase_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <cmath>
 #include <limits>
@@ -51,12 +51,12 @@ inline double push_toward_halfway(long double e) {
 // SinCos functor: {sin, cos} of each lane, pushed as above.
 template <class vd>
 struct worst_sincos {
-  wavrot::simd::sin_cos<vd> operator()(vd phase) const {
-    wavrot::simd::sin_cos<vd> r;
+  wavrot::fp::sin_cos<vd> operator()(vd phase) const {
+    wavrot::fp::sin_cos<vd> r;
     for (int l = 0; l < int(sizeof(vd) / sizeof(double)); ++l) {
-      const wavrot::extended_sin_cos reference = wavrot::sincos_extended(phase[l]);
-      r.sin[l] = push_toward_halfway(long_double_of(reference.sin));
-      r.cos[l] = push_toward_halfway(long_double_of(reference.cos));
+      const auto reference = wavrot::reference::sincos_extended(phase[l]);
+      r.sin[l] = push_toward_halfway(wavrot_test::long_double_of(reference.sin));
+      r.cos[l] = push_toward_halfway(wavrot_test::long_double_of(reference.cos));
     }
     return r;
   }

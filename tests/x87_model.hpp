@@ -1,9 +1,10 @@
 #pragma once
 // The numeric model as it is computed literally in x87 long double, with the
 // C library's cosl and sinl: an oracle for the tests on x86-64. The tool
-// computes the same model in integer arithmetic (rotation/extended/) with a
-// correctly rounded sine and cosine; this one differs from it only where the
-// library's cosl or sinl is not correctly rounded and that changes a single.
+// computes the same model in integer arithmetic (rotation/reference/extended/)
+// with a correctly rounded sine and cosine; this one differs from it only
+// where the library's cosl or sinl is not correctly rounded and that changes
+// a single.
 #if defined(__x86_64__)
 #define WAVROT_HAS_X87_MODEL 1
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Block rotation with a vector kernel, equal to the reference model on every
 // frame.
-#include "kernel_interface.hpp"
+#include "rotation/kernel_interface.hpp"
 
 #include <cstddef>
 

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-// vector_kernels.inc is written by CMake from its table of instruction sets:
-// one line WAVROT_KERNEL(name, width, runs) a set, widest first, where runs
-// says whether this processor runs it.
-#define WAVROT_KERNEL(name, width, runs)                                                                        \
+// The kernels' instruction sets, written by CMake from the table of
+// cmake/instruction_sets.cmake: one line WAVROT_INSTRUCTION_SET(name, width,
+// runs) a set, widest first, where runs says whether this processor runs it.
+#define WAVROT_INSTRUCTION_SET(name, width, runs)                                                               \
   namespace wavrot::name {                                                                                      \
-  void rotate_frames(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
-  void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,     \
-                  double w_sin, rotation_stats& stats);                                                         \
+  void rotate_phases(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
+  void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,  \
+                  double turn_sin, rotation_stats& stats);                                                      \
   void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);        \
   }
-#include "vector_kernels.inc"
-#undef WAVROT_KERNEL
+#include "wavrot_rotation_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
 
 namespace wavrot {
 namespace {
@@ -49,10 +49,10 @@ std::vector<vector_kernel> supported_kernels() {
 #if defined(__x86_64__)
   __builtin_cpu_init();
 #endif
-#define WAVROT_KERNEL(name, width, runs)                                                                        \
-  if (runs) kernels.push_back({#name, width, name::rotate_frames, name::rotate_run, name::rotate_fixed});
-#include "vector_kernels.inc"
-#undef WAVROT_KERNEL
+#define WAVROT_INSTRUCTION_SET(name, width, runs)                                                               \
+  if (runs) kernels.push_back({#name, width, name::rotate_phases, name::rotate_run, name::rotate_fixed});
+#include "wavrot_rotation_instruction_sets.inc"
+#undef WAVROT_INSTRUCTION_SET
   return kernels;
 }
 

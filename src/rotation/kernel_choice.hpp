@@ -1,6 +1,6 @@
 #pragma once
 // The vector kernels this build has, and which of them this processor runs.
-#include "kernel_interface.hpp"
+#include "rotation/kernel_interface.hpp"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "phase_run.hpp"
 
-#include "reference_model.hpp"
+#include "rotation/reference/reference_model.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -62,8 +62,8 @@ phase_run closed_form_run(double phase, double phase_step) {
       std::signbit(phase) != std::signbit(phase_step)) {
     return {};
   }
-  const double next = advance_phase(phase, phase_step);
-  const double after = advance_phase(next, phase_step);
+  const double next = reference::advance_phase(phase, phase_step);
+  const double after = reference::advance_phase(next, phase_step);
   if (!same_binade(phase, next) || !same_binade(next, after)) return {};
   // Both steps inside the binade and of the same size: the grid has settled
   // (a tie can change the first step once, never later ones).
@@ -77,7 +77,7 @@ void fill_phases(double* phases, std::size_t n, double& phase, double phase_step
   while (i < n) {
     const phase_run run = closed_form_run(phase, phase_step);
     if (run.length == 0) {
-      phase = advance_phase(phase, phase_step);
+      phase = reference::advance_phase(phase, phase_step);
       phases[i++] = phase;
       continue;
     }

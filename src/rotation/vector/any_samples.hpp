@@ -23,17 +23,16 @@
 // overflow, in double or in extended, so a result is infinite, or NaN, in
 // double exactly when it is in the model, an infinity with the same sign.
 // Which NaN the model gives depends on the rules of the extended format
-// (extended/arithmetic.cpp), which no processor's double arithmetic follows:
-// those NaNs are built here from the samples' bits.
-#include "lanes.hpp"
+// (reference/extended/arithmetic.cpp), which no processor's double
+// arithmetic follows: those NaNs are built here from the samples' bits.
+#include "rotation/common/single_rounding.hpp"
+#include "rotation/vector/doubt_tests.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
-// Internal linkage throughout: each instruction set's copy stays in its own
-// object file, so none can stand in for another at link time.
 namespace wavrot::simd {
 namespace {
 
@@ -48,20 +47,21 @@ namespace {
 // the sum was. On the sum's bits the usual test then finds the halfway
 // points of the subnormal grid, and none other.
 constexpr double smallest_normal_single = 0x1p-126;
-static_assert(std::bit_cast<std::uint64_t>(smallest_normal_single) == smallest_normal_single_bits);
-static_assert(smallest_normal_single * 0x1p-52 * (dropped_bits + 1) == std::numeric_limits<float>::denorm_min(),
+static_assert(std::bit_cast<std::uint64_t>(smallest_normal_single) == fp::smallest_normal_single_bits);
+static_assert(smallest_normal_single * 0x1p-52 * (fp::dropped_bits + 1) == std::numeric_limits<float>::denorm_min(),
               "the dropped bits of [2^-126, 2^-125) span one subnormal spacing");
-static_assert(std::bit_cast<std::uint64_t>(smallest_normal_single + 0x1p-150) == (smallest_normal_single_bits | halfway),
+static_assert(std::bit_cast<std::uint64_t>(smallest_normal_single + 0x1p-150) ==
+                  (fp::smallest_normal_single_bits | fp::halfway),
               "2^-150, the lowest halfway point, shows as one");
 
 // Lanes exactly on a point halfway between two singles at their magnitude,
 // normal or subnormal (zero, infinities and NaN are not).
 template <typename vi, typename vd>
 inline vi on_single_halfway(vd value) {
-  const vd magnitude = (vd)((vi)value & magnitude_bits);
-  const vd offset = (vd)((vi)(magnitude < smallest_normal_single) & smallest_normal_single_bits);
+  const vd magnitude = (vd)((vi)value & fp::magnitude_bits);
+  const vd offset = (vd)((vi)(magnitude < smallest_normal_single) & fp::smallest_normal_single_bits);
   const vd moved = magnitude + offset;
-  return (vi)(moved - offset == magnitude) & (vi)on_halfway((vi)moved);
+  return (vi)(moved - offset == magnitude) & (vi)fp::on_halfway((vi)moved);
 }
 
 // ---- The model's NaNs ----
@@ -81,7 +81,6 @@ inline vi on_single_halfway(vd value) {
 // significand: the payload sits at the top of both. Below, 0 stands for "not
 // a NaN": its fraction is smaller than any NaN's, so the choice takes the
 // NaN.
-constexpr std::uint32_t single_magnitude_bits = 0x7FFFFFFF;
 constexpr std::uint32_t single_fraction_bits = 0x007FFFFF;
 constexpr std::uint32_t single_quiet_bit = 0x00400000;
 constexpr std::uint32_t single_default_nan = 0xFFC00000;

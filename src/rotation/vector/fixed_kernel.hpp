@@ -2,14 +2,14 @@
 // The vector kernel for frames all turned by the same single c and s: a
 // phase that the steps no longer move (a rate of zero, a step lost below
 // half a spacing of the phase, or an infinite or NaN phase).
-#include "phase_kernel.hpp"
+#include "rotation/common/int_lanes.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/vector/phase_kernel.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-// Internal linkage throughout: each instruction set's copy stays in its own
-// object file, so none can stand in for another at link time.
 namespace wavrot::simd {
 namespace {
 
@@ -27,12 +27,18 @@ void rotate_by_nan_turn(const float* in, float* out, std::size_t n, float c, flo
   for (std::size_t k = 0; k < whole; k += W) {
     vu2 samples;
     std::memcpy(&samples, in + 2 * k, sizeof samples);
-    const vu2 xy = any_lane<vi>((vi)is_nan_single(samples)) ? model_nan_results(samples, cos_nan, vu2{}, sin_nan, vu2{}, index)
-                                                             : alike;
+    const vu2 xy = fp::any_lane<vi>((vi)is_nan_single(samples))
+                       ? model_nan_results(samples, cos_nan, vu2{}, sin_nan, vu2{}, index)
+                       : alike;
     std::memcpy(out + 2 * k, &xy, sizeof xy);
   }
-  for (std::size_t k = whole; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+  for (std::size_t k = whole; k < n; ++k) reference::rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
 }
+
+// Frames per piece of rotate_fixed_vector: a speed choice, on which the
+// bits do not depend. A piece the cheap test leaves in doubt is rotated a
+// second time, and the way a piece starts follows from the piece before.
+constexpr std::size_t fixed_turn_piece = 512;
 
 // Rotates n frames from `in` to `out`, all turned by the same single c and
 // s. As for given phases (phase_kernel.hpp), a piece the cheap test leaves
@@ -56,7 +62,8 @@ void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, fl
   const vd s_wide = widen<vd>(s_lanes);
   const typename L::vu2 cos_nan = quiet_nan_or_zero(typename L::vu2{} + std::bit_cast<std::uint32_t>(c));
   const typename L::vu2 sin_nan = quiet_nan_or_zero(typename L::vu2{} + std::bit_cast<std::uint32_t>(s));
-  constexpr std::size_t piece = 512;
+  constexpr std::size_t piece = fixed_turn_piece;
+  static_assert(piece % W == 0);
   bool any_samples = false;
   const std::size_t whole = n - n % W;
   for (std::size_t start = 0; start < whole; start += piece) {
@@ -64,17 +71,17 @@ void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, fl
     if (!any_samples) {
       vi doubt = {};
       for (std::size_t k = start; k < end; k += W) doubt |= rotate_group<W>(in + 2 * k, out + 2 * k, c_wide, s_wide);
-      if (!any_lane<vi>(doubt)) continue;
+      if (!fp::any_lane<vi>(doubt)) continue;
     }
     sample_range<typename L::vu2> samples;
     for (std::size_t k = start; k < end; k += W) {
       const any_samples_group<W> r = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, cos_nan, sin_nan);
       samples.add((typename L::vu2)r.samples);
-      if (any_lane<vi>(r.on_halfway)) redo_products<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, r.on_halfway, stats);
+      if (fp::any_lane<vi>(r.on_halfway)) redo_products<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, r.on_halfway, stats);
     }
     any_samples = !samples.template all_ordinary<vi>();
   }
-  for (std::size_t k = whole; k < n; ++k) rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+  for (std::size_t k = whole; k < n; ++k) reference::rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
 }
 
 } // namespace

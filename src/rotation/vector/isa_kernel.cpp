@@ -1,11 +1,20 @@
 // The vector kernel of one instruction set. This one source is compiled once
-// per set in CMake's table, which defines
+// per set in the table of cmake/instruction_sets.cmake, which defines
 //   WAVROT_ISA          the set's name, also the namespace of its entry points;
 //   WAVROT_ISA_WIDTH    frames per vector;
 // and compiles it with the set's flags. It is only called on a processor that
 // runs the set.
-#include "fixed_kernel.hpp"
-#include "run_kernel.hpp"
+//
+// Every function of common/ and vector/ lives in an unnamed namespace, for
+// internal linkage: each instruction set's copy stays in its own object
+// file, so none can stand in for another at link time. Only the three entry
+// points below are exported (tests/check_kernel_symbols.sh).
+#include "rotation/kernel_interface.hpp"
+#include "rotation/vector/fixed_kernel.hpp"
+#include "rotation/vector/lanes.hpp"
+#include "rotation/vector/phase_kernel.hpp"
+#include "rotation/vector/phase_sincos.hpp"
+#include "rotation/vector/run_kernel.hpp"
 
 namespace wavrot::WAVROT_ISA {
 namespace {
@@ -18,13 +27,13 @@ const auto sincos = [](vd phase) { return simd::sincos_of_phase<vd>(phase); };
 
 } // namespace
 
-void rotate_frames(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats) {
-  simd::rotate_frames_vector<width>(in, out, phases, n, sincos, stats);
+void rotate_phases(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats) {
+  simd::rotate_phases_vector<width>(in, out, phases, n, sincos, stats);
 }
 
-void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double w_cos,
-                double w_sin, rotation_stats& stats) {
-  simd::rotate_run_vector<width>(in, out, phase, increment, n, w_cos, w_sin, sincos, stats);
+void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,
+                double turn_sin, rotation_stats& stats) {
+  simd::rotate_run_vector<width>(in, out, phase, increment, n, turn_cos, turn_sin, sincos, stats);
 }
 
 void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {

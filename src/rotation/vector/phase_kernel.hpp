@@ -4,16 +4,18 @@
 // to the reference model; one whose c and s are certain and only the
 // rounding of its products is in doubt is done again by the products alone,
 // in extended.
+#include "rotation/common/int_lanes.hpp"
+#include "rotation/common/sin_cos.hpp"
 #include "rotation/kernel_interface.hpp"
-#include "rotation/reference_model.hpp"
-#include "any_samples.hpp"
-#include "lanes.hpp"
+#include "rotation/reference/reference_model.hpp"
+#include "rotation/vector/any_samples.hpp"
+#include "rotation/vector/doubt_tests.hpp"
+#include "rotation/vector/lanes.hpp"
+#include "rotation/vector/phase_sincos.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-// Internal linkage throughout: each instruction set's copy stays in its own
-// object file, so none can stand in for another at link time.
 namespace wavrot::simd {
 namespace {
 
@@ -32,14 +34,14 @@ inline typename lanes<W>::vi trig_group(const double* phases, float* cos_single,
   const vi tiny = phase_is_tiny<vi>((vi)phase);
   vd computed_sin = phase;
   vd computed_cos = vd{} + 1.0;
-  if (any_lane<vi>(~tiny)) {
-    const sin_cos<vd> r = sincos(phase);
+  if (fp::any_lane<vi>(~tiny)) {
+    const fp::sin_cos<vd> r = sincos(phase);
     computed_sin = r.sin;
     computed_cos = r.cos;
   }
   // Below 2^-150 the sine rounds to a zero of the phase's sign; converting
   // the phase itself would stall on the processor's underflow assist.
-  const vd tiny_sin = below_singles<vi>((vi)phase) ? (vd)((vi)phase & sign_bit) : phase;
+  const vd tiny_sin = below_singles<vi>((vi)phase) ? (vd)((vi)phase & fp::sign_bit) : phase;
   const vd sin_double = tiny ? tiny_sin : computed_sin;
   const vd cos_double = tiny ? vd{} + 1.0 : computed_cos;
   const typename L::vf c = __builtin_convertvector(cos_double, typename L::vf);
@@ -89,7 +91,7 @@ inline rotated_group<W> rotate_and_store(const float* in, float* out, typename l
   return r;
 }
 
-// The same, returning the lanes that the cheap test leaves in doubt (lanes.hpp).
+// The same, returning the lanes that the cheap test leaves in doubt (doubt_tests.hpp).
 template <int W>
 inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename lanes<W>::vd c,
                                           typename lanes<W>::vd s) {
@@ -98,9 +100,10 @@ inline typename lanes<W>::vi rotate_group(const float* in, float* out, typename 
   return product_in_doubt<vi>((vi)r.x) | product_in_doubt<vi>((vi)r.y);
 }
 
-// The same for c and s whose units are at least smallest_turn_unit (proof in
-// lanes.hpp): frames whose samples are each zero or ordinary can only be in
-// doubt on a halfway point. Returns the lanes on one, and the samples read.
+// The same for c and s whose units are at least smallest_turn_unit (proof
+// in doubt_tests.hpp): frames whose samples are each zero or ordinary can
+// only be in doubt on a halfway point. Returns the lanes on one, and the
+// samples read.
 template <int W>
 struct certain_turn_group {
   typename lanes<W>::vm on_halfway;
@@ -111,7 +114,7 @@ inline certain_turn_group<W> rotate_group_by_certain_turn(const float* in, float
                                                           typename lanes<W>::vd s) {
   using vi = typename lanes<W>::vi;
   const rotated_group<W> r = rotate_and_store<W>(in, out, c, s);
-  return {on_halfway((vi)r.x) | on_halfway((vi)r.y), r.samples};
+  return {fp::on_halfway((vi)r.x) | fp::on_halfway((vi)r.y), r.samples};
 }
 
 // The same with single c and s read from arrays of singles.
@@ -145,7 +148,7 @@ inline any_samples_group<W> rotate_group_any_samples(const float* in, float* out
   // A frame's comparison of c or s, all ones in its 64 bits, covers both of its results.
   vu2 xy = (vu2)r.xy;
   const auto nan_lanes = is_nan_single(xy);
-  if (any_lane<vi>((vi)nan_lanes)) {
+  if (fp::any_lane<vi>((vi)nan_lanes)) {
     xy = nan_lanes ? model_nan_results((vu2)r.samples, cos_nan, (vu2)(c == 0.0), sin_nan, (vu2)(s == 0.0),
                                        std::make_index_sequence<2 * W>())
                    : xy;
@@ -169,7 +172,7 @@ inline void redo_products(const float* in, float* out, typename lanes<W>::vd c, 
                           typename lanes<W>::vi lanes_to_redo, rotation_stats& stats) {
   for (int l = 0; l < W; ++l) {
     if (lanes_to_redo[l] == 0) continue;
-    rotate_frame_by(out + 2 * l, static_cast<float>(c[l]), static_cast<float>(s[l]), in[2 * l], in[2 * l + 1]);
+    reference::rotate_frame_by(out + 2 * l, static_cast<float>(c[l]), static_cast<float>(s[l]), in[2 * l], in[2 * l + 1]);
     ++stats.exact_products;
   }
 }
@@ -190,11 +193,11 @@ inline typename lanes<W>::vf2 settle_group(const float* in, float* out, const do
   std::memcpy(&s, sin_single, sizeof s);
   const any_samples_group<W> r = rotate_group_any_samples<W>(in, out, widen<vd>(c), widen<vd>(s));
   const vi redo = r.on_halfway & (vi)(trig_doubt == 0);
-  if (any_lane<vi>(redo)) redo_products<W>(in, out, widen<vd>(c), widen<vd>(s), redo, stats);
-  if (!any_lane<vi>(trig_doubt)) return r.samples;
+  if (fp::any_lane<vi>(redo)) redo_products<W>(in, out, widen<vd>(c), widen<vd>(s), redo, stats);
+  if (!fp::any_lane<vi>(trig_doubt)) return r.samples;
   for (int l = 0; l < W; ++l) {
     if (trig_doubt[l] == 0) continue;
-    rotate_frame_reference(out + 2 * l, phases[l], in[2 * l], in[2 * l + 1]);
+    reference::rotate_frame_reference(out + 2 * l, phases[l], in[2 * l], in[2 * l + 1]);
     ++stats.recomputed;
   }
   return r.samples;
@@ -208,6 +211,11 @@ inline void finish_group(const float* in, float* out, const double* phases, SinC
   settle_group<W>(in, out, phases, c, s, trig_doubt, stats);
 }
 
+// Frames per piece of rotate_phases_vector: a speed choice, on which the
+// bits do not depend. The piece's singles c and s and its lanes in doubt
+// (8 KiB) stay in the first-level cache from the first pass to the second.
+constexpr std::size_t two_pass_piece = 512;
+
 // Rotates n frames from `in` to `out` (separate buffers) with the given
 // phases. `sincos` maps a vector of phases to {sin, cos} within
 // trig_error_ulps of the reference's extended values (sincos_of_phase, or a test's
@@ -220,11 +228,12 @@ inline void finish_group(const float* in, float* out, const double* phases, SinC
 // any sample. After a piece whose samples were not all zero or ordinary,
 // the next starts that way.
 template <int W, typename SinCos>
-void rotate_frames_vector(const float* in, float* out, const double* phases, std::size_t n, SinCos sincos,
+void rotate_phases_vector(const float* in, float* out, const double* phases, std::size_t n, SinCos sincos,
                           rotation_stats& stats) {
   using L = lanes<W>;
   using vi = typename L::vi;
-  constexpr std::size_t piece = 512;
+  constexpr std::size_t piece = two_pass_piece;
+  static_assert(piece % W == 0);
   alignas(64) float cos_single[piece];
   alignas(64) float sin_single[piece];
   vi trig_doubt[piece / W];
@@ -243,7 +252,7 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
     }
     if (!any_samples) {
       for (std::size_t k = 0; k < m; k += W) doubt |= rotate_group<W>(a + 2 * k, x + 2 * k, cos_single + k, sin_single + k);
-      if (!any_lane<vi>(doubt)) continue;
+      if (!fp::any_lane<vi>(doubt)) continue;
     }
     sample_range<typename L::vu2> samples;
     for (std::size_t k = 0; k < m; k += W) {
@@ -252,7 +261,9 @@ void rotate_frames_vector(const float* in, float* out, const double* phases, std
     }
     any_samples = !samples.template all_ordinary<vi>();
   }
-  for (std::size_t k = whole; k < n; ++k) rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
+  for (std::size_t k = whole; k < n; ++k) {
+    reference::rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
+  }
 }
 
 } // namespace

@@ -1,34 +1,35 @@
 #pragma once
 // The vector kernel for closed-form runs: sine and cosine by rotation.
 //
-// Inside a closed-form run the phases are q + j·d exactly, so
-// e^{i(q + (j + W)·d)} = e^{i(q + j·d)} · e^{i·W·d}: each group's cos and sin
-// follow from the group before by one complex product in double. The error
-// is bounded, not measured. Write z_k for the computed (cos, sin) of group
-// k, Z_k for the true value (|Z_k| = 1), E_k = |z_k − Z_k| as a modulus, w for
-// the computed turn factor and W for e^{i·W·d}:
+// Inside a closed-form run the phases are q + j·d exactly, so for groups of W
+// frames e^{i(q + (j + W)·d)} = e^{i(q + j·d)} · e^{i·W·d}: each group's cos
+// and sin follow from the group before by one complex product in double. The
+// error is bounded, not measured. Write z_k for the computed (cos, sin) of
+// group k, Z_k for the true value (|Z_k| = 1), E_k = |z_k − Z_k| as a
+// modulus, t for the computed turn factor and T = e^{i·W·d} for the true one:
 //  - the seed z_0 comes from sincos_of_phase: each part within
 //    trig_error_ulps units in the last place of a value of magnitude at
 //    most 1 (a unit at most 2^-52), so E_0 ≤ sqrt2 · trig_error_ulps · 2^-52;
-//  - w is the reference's extended value (correctly rounded: within 2^-64
+//  - t is the reference's extended value (correctly rounded: within 2^-64
 //    of the truth) rounded to double (within half a unit, 2^-54 for parts of
-//    magnitude at most 1): |w − W| ≤ δ = sqrt2 · (2^-54 + 2^-64), and
-//    |w| ≤ 1 + δ;
-//  - each part of z_k·w is a·b ± c·d rounded three times: within
-//    (2 + u)·u·(|a·b| + |c·d|) ≤ (2 + u)·u·|z_k|·|w| of the exact value
+//    magnitude at most 1): |t − T| ≤ δ = sqrt2 · (2^-54 + 2^-64), and
+//    |t| ≤ 1 + δ;
+//  - each part of z_k·t is a·b ± c·d rounded three times: within
+//    (2 + u)·u·(|a·b| + |c·d|) ≤ (2 + u)·u·|z_k|·|t| of the exact value
 //    (u = 2^-53, Cauchy–Schwarz for the last step); as a modulus,
-//    sqrt2 · (2 + u) · u · |z_k| · |w|;
-//  - z_k·w − Z_k·W = (z_k − Z_k)·w + Z_k·(w − W), so
+//    sqrt2 · (2 + u) · u · |z_k| · |t|;
+//  - z_k·t − Z_k·T = (z_k − Z_k)·t + Z_k·(t − T), so
 //    E_{k+1} ≤ E_k·(1 + δ) + δ + sqrt2·(2 + u)·u·(1 + E_k)·(1 + δ).
-// A piece of recurrence_piece frames takes 512/W − 1 ≤ 255 steps from its
-// seed. recurrence_error below runs that recursion; it stays under 2^-43,
-// the bound the doubt test uses.
-#include "phase_kernel.hpp"
+// A piece of recurrence_piece frames takes recurrence_piece/W − 1 ≤ 255
+// steps from its seed (W ≥ 2). recurrence_error below runs that recursion;
+// it stays under 2^-43, the bound the doubt test uses.
+#include "rotation/common/error_model.hpp"
+#include "rotation/common/int_lanes.hpp"
+#include "rotation/common/single_rounding.hpp"
+#include "rotation/vector/phase_kernel.hpp"
 
 #include <numbers>
 
-// Internal linkage throughout: each instruction set's copy stays in its own
-// object file, so none can stand in for another at link time.
 namespace wavrot::simd {
 namespace {
 
@@ -37,9 +38,9 @@ constexpr std::size_t recurrence_piece = 512;
 // std::numbers::sqrt2 is the double just above the square root of 2, so
 // every term below is rounded up where it matters.
 constexpr double recurrence_error = [] {
-  constexpr double u = 0x1p-53;
+  using fp::bound::u;
   constexpr double sqrt2 = std::numbers::sqrt2;
-  constexpr double turn_error = sqrt2 * (0x1p-54 + reference_relative_error);
+  constexpr double turn_error = sqrt2 * (0x1p-54 + fp::bound::reference_relative_error);
   constexpr double step_rounding = sqrt2 * (2 + u) * u;
   double error = sqrt2 * static_cast<double>(trig_error_ulps) * 0x1p-52;
   for (std::size_t step = 0; step < recurrence_piece / 2 - 1; ++step) {
@@ -97,11 +98,11 @@ struct single_of_recurrence {
 
 template <typename vi, typename vd>
 inline single_of_recurrence<vd, vi> recurrence_single(vd z) {
-  const vi low = (vi)(z - recurrence_window) + halfway;
-  const vi high = (vi)(z + recurrence_window) + halfway;
+  const vi low = (vi)(z - recurrence_window) + fp::halfway;
+  const vi high = (vi)(z + recurrence_window) + fp::halfway;
   const vd split = z * veltkamp_factor;
   const vd single = split + (z - split);
-  return {single, (low ^ high) & ~dropped_bits};
+  return {single, (low ^ high) & ~fp::dropped_bits};
 }
 
 // What a piece of a run leaves: the lanes in doubt of all its groups, and
@@ -124,7 +125,7 @@ struct piece_outcome {
 // lanes left in doubt are those whose c or s is.
 template <int W, bool any_samples, typename SinCos>
 inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, float* out, double q, double d,
-                                                             std::size_t m, double w_cos, double w_sin,
+                                                             std::size_t m, double turn_cos, double turn_sin,
                                                              SinCos sincos, typename lanes<W>::vi* group_doubt,
                                                              rotation_stats& stats) {
   using L = lanes<W>;
@@ -144,7 +145,7 @@ inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, fl
       const auto products = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c.single, s.single);
       samples.add((typename L::vu2)products.samples);
       const vi redo = products.on_halfway & (vi)(turn_doubt == 0);
-      if (any_lane<vi>(redo)) [[unlikely]] redo_products<W>(in + 2 * k, out + 2 * k, c.single, s.single, redo, stats);
+      if (fp::any_lane<vi>(redo)) [[unlikely]] redo_products<W>(in + 2 * k, out + 2 * k, c.single, s.single, redo, stats);
       lane_doubt = turn_doubt;
     } else {
       const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
@@ -153,8 +154,8 @@ inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, fl
     }
     group_doubt[k / W] = lane_doubt;
     doubt |= lane_doubt;
-    const vd next_cos = zc * w_cos - zs * w_sin;
-    const vd next_sin = zc * w_sin + zs * w_cos;
+    const vd next_cos = zc * turn_cos - zs * turn_sin;
+    const vd next_sin = zc * turn_sin + zs * turn_cos;
     zc = next_cos;
     zs = next_sin;
   }
@@ -207,12 +208,12 @@ class retry_batch {
 };
 
 // Rotates n frames of a closed-form run from `in` to `out`: frame j (from 1)
-// has the phase `phase` + j·d, exact in double. (w_cos, w_sin) is e^{i·W·d}
-// from the reference's extended values rounded to double. Every phase must be finite.
+// has the phase `phase` + j·d, exact in double. (turn_cos, turn_sin) is
+// e^{i·W·d}, the reference's turn_factor(d, W). Every phase must be finite.
 // Frames that needed more work are counted in `stats`.
 template <int W, typename SinCos>
-void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double w_cos, double w_sin,
-                       SinCos sincos, rotation_stats& stats) {
+void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double turn_cos,
+                       double turn_sin, SinCos sincos, rotation_stats& stats) {
   using vi = typename lanes<W>::vi;
   vi group_doubt[recurrence_piece / W];
   retry_batch<W> retries;
@@ -227,15 +228,15 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
     piece_outcome<vi> piece{};
-    if (!any_samples) piece = rotate_run_piece<W, false>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt, stats);
+    if (!any_samples) piece = rotate_run_piece<W, false>(a, x, q, d, m, turn_cos, turn_sin, sincos, group_doubt, stats);
     if (any_samples || !piece.ordinary) {
-      piece = rotate_run_piece<W, true>(a, x, q, d, m, w_cos, w_sin, sincos, group_doubt, stats);
+      piece = rotate_run_piece<W, true>(a, x, q, d, m, turn_cos, turn_sin, sincos, group_doubt, stats);
     }
     any_samples = !piece.ordinary;
-    if (!any_lane<vi>(piece.doubt)) continue;
+    if (!fp::any_lane<vi>(piece.doubt)) continue;
     for (std::size_t k = 0; k < m; k += W) {
       const vi doubt = group_doubt[k / W];
-      if (!any_lane<vi>(doubt)) continue;
+      if (!fp::any_lane<vi>(doubt)) continue;
       for (int l = 0; l < W; ++l) {
         if (doubt[l] == 0) continue;
         const std::size_t j = k + static_cast<std::size_t>(l);
@@ -245,7 +246,7 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
   }
   retries.flush(sincos, stats);
   for (std::size_t k = whole; k < n; ++k) {
-    rotate_frame_reference(out + 2 * k, phase + static_cast<double>(k + 1) * d, in[2 * k], in[2 * k + 1]);
+    reference::rotate_frame_reference(out + 2 * k, phase + static_cast<double>(k + 1) * d, in[2 * k], in[2 * k + 1]);
   }
 }
 

@@ -11,11 +11,11 @@
 // does after loading it. An x87 instruction that takes its operand straight
 // from memory (faddl, fmuls) would differ in one case: picking between that
 // NaN, still signalling there, and a quiet NaN in the register.
-#include "rotation/extended/rounding.hpp"
+#include "rotation/reference/extended/rounding.hpp"
 
 #include <bit>
 
-namespace wavrot {
+namespace wavrot::reference {
 using namespace extended_detail;
 
 namespace {
@@ -68,4 +68,4 @@ float to_single(extended x) {
   return std::bit_cast<float>(static_cast<std::uint32_t>(pack_bits(single_format, convert(extended_format, single_format, fields_of(x)))));
 }
 
-} // namespace wavrot
+} // namespace wavrot::reference

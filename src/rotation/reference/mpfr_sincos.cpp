@@ -2,13 +2,13 @@
 // bits of precision, extended's exponent range, its subnormals.
 #include "extended_sincos.hpp"
 
-#include "rotation/extended/rounding.hpp"
+#include "rotation/reference/extended/rounding.hpp"
 
 #include <mpfr.h>
 
 #include <cstdint>
 
-namespace wavrot {
+namespace wavrot::reference {
 namespace {
 
 // MPFR writes x = m·2^e with 1/2 <= m < 1, so extended's normal range
@@ -31,7 +31,7 @@ extended value_of(mpfr_t y) {
 
 } // namespace
 
-extended_sin_cos sincos_extended_by_mpfr(double phase) {
+fp::sin_cos<extended> sincos_extended_by_mpfr(double phase) {
   const mpfr_exp_t saved_emin = mpfr_get_emin();
   const mpfr_exp_t saved_emax = mpfr_get_emax();
   mpfr_set_emin(extended_emin);
@@ -46,11 +46,11 @@ extended_sin_cos sincos_extended_by_mpfr(double phase) {
   const auto direction = [](int code) { return code == 0 ? 0 : code == 1 ? 1 : -1; };
   mpfr_subnormalize(sin, direction(inexact & 3), MPFR_RNDN);
   mpfr_subnormalize(cos, direction((inexact >> 2) & 3), MPFR_RNDN);
-  const extended_sin_cos result = {value_of(sin), value_of(cos)};
+  const fp::sin_cos<extended> result = {value_of(sin), value_of(cos)};
   mpfr_clears(x, sin, cos, static_cast<mpfr_ptr>(nullptr));
   mpfr_set_emin(saved_emin);
   mpfr_set_emax(saved_emax);
   return result;
 }
 
-} // namespace wavrot
+} // namespace wavrot::reference

@@ -8,33 +8,29 @@
 // are exact (see exact_arithmetic.hpp).
 //
 // A kernel's group of W phases:
-//   const sin_cos<vd> sc = sincos_of_phase<vd>(phase);
+//   const fp::sin_cos<vd> sc = sincos_of_phase<vd>(phase);
 //   const vi doubt = sincos_in_doubt<vi>((vi)sc.sin) | sincos_in_doubt<vi>((vi)sc.cos);
 // Every phase is handled, so no range test on the phase is needed: tiny
 // phases (sin below the normal singles) and non-finite ones come out in
 // doubt.
-#include "phase_reduction.hpp"
-#include "rotation/reference_model.hpp"
-#include "rotation/single_rounding.hpp"
-#include "sincos_polynomial.hpp"
+#include "rotation/common/error_model.hpp"
+#include "rotation/common/int_lanes.hpp"
+#include "rotation/common/phase_reduction.hpp"
+#include "rotation/common/sin_cos.hpp"
+#include "rotation/common/single_rounding.hpp"
+#include "rotation/vector/sincos_polynomial.hpp"
 
 #include <cstdint>
 
 namespace wavrot::simd {
 namespace {
 
-template <class vd>
-struct sin_cos {
-  vd sin;
-  vd cos;
-};
-
 // sin and cos of each lane. Infinite and NaN phases give NaN.
 template <class vd>
-inline sin_cos<vd> sincos_of_phase(vd phase) {
-  using vi = int_lanes_t<vd>;
-  const vi sign = (vi)phase & sign_bit;
-  const reduced_phase<vd> r = reduce_phase<vd>((vd)((vi)phase & ~sign_bit));
+inline fp::sin_cos<vd> sincos_of_phase(vd phase) {
+  using vi = fp::int_lanes_t<vd>;
+  const vi sign = (vi)phase & fp::sign_bit;
+  const fp::reduced_phase<vd> r = fp::reduce_phase<vd>((vd)((vi)phase & ~fp::sign_bit));
   const vi sin_r = (vi)sin_of_reduced<vd>(r.hi, r.lo);
   const vi cos_r = (vi)cos_of_reduced<vd>(r.hi, r.lo);
   // x = k·pi/2 + r: k = 1 turns (sin r, cos r) into (cos r, -sin r), k = 2
@@ -63,15 +59,16 @@ inline sin_cos<vd> sincos_of_phase(vd phase) {
 // less than 2^-1060 absolutely, covered by the 2^-900 slack of the
 // evaluation bounds.
 namespace bound {
+using fp::bound::reduction_error;
 constexpr double sin_reduction = 1.1143 * reduction_error;
 constexpr double cos_reduction = reduction_error * Z / cos_R;
 constexpr double sin_error = sin_evaluation_error * (1 + sin_reduction) + sin_reduction;
 constexpr double cos_error = cos_evaluation_error * (1 + cos_reduction) + cos_reduction;
 constexpr double relative_error = sin_error > cos_error ? sin_error : cos_error;
-static_assert(largest_reduced_argument <= polynomial_domain, "every reduced argument is inside the polynomials' domain");
+static_assert(fp::bound::largest_reduced_argument <= polynomial_domain, "every reduced argument is inside the polynomials' domain");
 static_assert(1 / sin_R_over_R <= 1.1143);
 constexpr double sincos_ulps = (0.5 + relative_error * 0x1p53) / (1 - relative_error);
-using wavrot::reference_relative_error; // half an ulp of extended
+using fp::bound::reference_relative_error; // half an ulp of extended
 constexpr double reference_ulps = reference_relative_error * 0x1p53 * (1 + 0x1p-50);
 } // namespace bound
 
@@ -92,16 +89,16 @@ static_assert(bound::sincos_ulps < 1.2, "the derivation above: 1.19");
 // Results below the normal singles (where singles are not spaced that way,
 // and where the relative bound would not hold for an underflowed tiny phase)
 // and NaN are in doubt; zero is not: only a zero phase gives it, exactly.
-static_assert(trig_error_ulps < halfway / 2, "the window stays inside the binade");
+static_assert(trig_error_ulps < fp::halfway / 2, "the window stays inside the binade");
 
 // Nonzero (all ones in a vector lane) where rounding to single is in doubt.
 template <class vu>
 inline vu sincos_in_doubt(vu value_bits) {
-  const vu magnitude = value_bits & magnitude_bits;
+  const vu magnitude = value_bits & fp::magnitude_bits;
   const vu out_of_range =
-      (vu)((magnitude - smallest_normal_single_bits) >= (infinity_bits - smallest_normal_single_bits)) &
+      (vu)((magnitude - fp::smallest_normal_single_bits) >= (fp::infinity_bits - fp::smallest_normal_single_bits)) &
       (vu)(magnitude != 0);
-  return (vu)near_halfway<vu>(value_bits, trig_error_ulps) | out_of_range;
+  return (vu)fp::near_halfway<vu>(value_bits, trig_error_ulps) | out_of_range;
 }
 
 } // namespace

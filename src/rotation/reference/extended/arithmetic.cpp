@@ -14,28 +14,30 @@
 //   - Zeros: the sum of two zeros is −0 only when both are −0; an exact
 //     cancellation x + (−x) gives +0; products and quotients take the sign
 //     rule.
-#include "rotation/extended/rounding.hpp"
+#include "rotation/reference/extended/rounding.hpp"
 
 #include <bit>
 #include <utility>
 
-namespace wavrot {
+namespace wavrot::reference {
 using namespace extended_detail;
 
 namespace {
 
 constexpr std::uint64_t quiet_bit = extended_format.quiet_bit();
-constexpr extended default_nan{0xC000'0000'0000'0000, 0xFFFF};
+constexpr int all_ones = extended_format.all_ones_exponent();
+constexpr extended default_nan = extended_of({true, all_ones, extended_format.integer_bit() | quiet_bit});
+static_assert(default_nan == extended{0xC000'0000'0000'0000, 0xFFFF});
 
-int exponent_field(extended x) { return x.sign_exponent & 0x7FFF; }
-bool is_negative(extended x) { return (x.sign_exponent & 0x8000) != 0; }
+int exponent_field(extended x) { return fields_of(x).exponent_field; }
+bool is_negative(extended x) { return fields_of(x).negative; }
 bool is_zero(extended x) { return exponent_field(x) == 0 && x.significand == 0; }
 // All ones in the exponent: the significand's fraction tells infinity (zero) from NaN.
-bool is_infinite(extended x) { return exponent_field(x) == 0x7FFF && (x.significand << 1) == 0; }
-bool is_nan(extended x) { return exponent_field(x) == 0x7FFF && (x.significand << 1) != 0; }
+bool is_infinite(extended x) { return exponent_field(x) == all_ones && (x.significand << 1) == 0; }
+bool is_nan(extended x) { return exponent_field(x) == all_ones && (x.significand << 1) != 0; }
 
-extended zero(bool negative) { return {0, static_cast<std::uint16_t>(negative ? 0x8000 : 0)}; }
-extended infinity(bool negative) { return {extended_format.integer_bit(), static_cast<std::uint16_t>(negative ? 0xFFFF : 0x7FFF)}; }
+extended zero(bool negative) { return extended_of({negative, 0, 0}); }
+extended infinity(bool negative) { return extended_of({negative, all_ones, extended_format.integer_bit()}); }
 
 extended quiet(extended x) {
   x.significand |= quiet_bit;
@@ -103,7 +105,11 @@ extended finite_sum(normalized a, normalized b) {
 
 // Both normal: the common case, where none of the special operands can occur.
 bool both_normal(extended a, extended b) {
-  return static_cast<unsigned>(exponent_field(a) - 1) < 0x7FFE && static_cast<unsigned>(exponent_field(b) - 1) < 0x7FFE;
+  // Normal values have exponent fields 1 .. all_ones − 1: one unsigned
+  // comparison of the field less one (zero wraps around) tells them.
+  constexpr unsigned normal_fields = all_ones - 1;
+  return static_cast<unsigned>(exponent_field(a) - 1) < normal_fields &&
+         static_cast<unsigned>(exponent_field(b) - 1) < normal_fields;
 }
 
 } // namespace
@@ -122,7 +128,7 @@ extended add(extended a, extended b) {
 }
 
 extended subtract(extended a, extended b) {
-  if (!is_nan(b)) b.sign_exponent ^= 0x8000;
+  if (!is_nan(b)) b.sign_exponent ^= extended_sign_bit;
   return add(a, b);
 }
 
@@ -161,4 +167,4 @@ extended divide(extended a, extended b) {
   return rounded(negative, (uint128{q} << 1) | next_bit, n.exponent - d.exponent - shift - 1, rest != 0);
 }
 
-} // namespace wavrot
+} // namespace wavrot::reference

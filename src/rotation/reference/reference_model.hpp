@@ -4,7 +4,8 @@
 // computed in integer arithmetic (extended/), so that every processor gives
 // the same bits. This is the reference every faster kernel must match bit
 // for bit.
-#include "rotation/extended/extended.hpp"
+#include "rotation/common/sin_cos.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -13,14 +14,9 @@
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559);
 static_assert(std::endian::native == std::endian::little, "samples are stored little-endian");
 
-namespace wavrot {
+namespace wavrot::reference {
 
 inline constexpr double two_pi = 6.283185307179586; // bit pattern 401921FB54442D18
-
-// The reference's cosine and sine are the true values correctly rounded to
-// extended (sincos/extended_sincos.hpp): within half a unit in the last
-// place of extended, which is at most 2^-64 of the value.
-inline constexpr double reference_relative_error = 0x1p-64;
 
 // 2π·rate/125: product and quotient rounded to extended, the result to double.
 double compute_phase_step(double rate);
@@ -30,14 +26,15 @@ inline double advance_phase(double phase, double phase_step) {
   return to_double(add(to_extended(phase_step), to_extended(phase)));
 }
 
-struct single_cos_sin {
-  float cos;
-  float sin;
-};
-
-// cos and sin of the phase, correctly rounded to extended, each then rounded
+// sin and cos of the phase, correctly rounded to extended, each then rounded
 // to single.
-single_cos_sin cos_sin_single(double phase);
+fp::sin_cos<float> sincos_single(double phase);
+
+// e^{i·width·d}, by which the vector kernels carry the sine and cosine of a
+// closed-form run from one group of `width` frames to the next: the sine and
+// cosine of width·d, correctly rounded to extended, each then rounded to
+// double. width·d must be exact: width a power of two, width·|d| finite.
+fp::sin_cos<double> turn_factor(double d, int width);
 
 // One frame (a, b) turned by the single c and s, written to frame[0] and
 // frame[1]: x = a·c − b·s and y = b·c + a·s. Each product is exact in
@@ -56,4 +53,4 @@ void rotate_frame_reference(float* frame, double phase, float a, float b);
 // the frame before the first one and is left at that of the last one.
 void rotate_block_reference(float* samples, std::size_t frames, double& phase, double phase_step);
 
-} // namespace wavrot
+} // namespace wavrot::reference

@@ -2,12 +2,12 @@
 // The rounding point of extended, double and single alike: every result of
 // the arithmetic and every conversion is rounded here, once. Inline, so that
 // each caller gets it folded for its format.
-#include "rotation/extended/binary_format.hpp"
+#include "rotation/reference/extended/binary_format.hpp"
 
 #include <algorithm>
 #include <bit>
 
-namespace wavrot::extended_detail {
+namespace wavrot::reference::extended_detail {
 
 inline int leading_zeros(uint128 x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
@@ -57,4 +57,4 @@ inline int leading_zeros(uint128 x) {
   return {negative, exponent_field, significand};
 }
 
-} // namespace wavrot::extended_detail
+} // namespace wavrot::reference::extended_detail

@@ -5,7 +5,8 @@
 // gives the same bits. The bounds below are relative to the true sin(a + b)
 // and cos(a + b) before the last rounding; phase_sincos.hpp adds that
 // rounding and the reduction's error.
-#include "exact_arithmetic.hpp"
+#include "rotation/common/error_model.hpp"
+#include "rotation/common/exact_arithmetic.hpp"
 
 namespace wavrot::simd {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 //   cos a ~ 1 - z/2 + z^2·C(z), C(z) = C1 + C2·z + ... + C6·z^5
 // on |a| <= R, relative errors below 2^-62.818 (sin) and 2^-63.592 (cos).
 namespace bound {
+using fp::bound::u;
 constexpr double polynomial_domain = 0x1.98p-1;        // R = 0.796875
 constexpr double sin_approximation_error = 0x1.24p-63; // >= 2^-62.818
 constexpr double cos_approximation_error = 0x1.56p-64; // >= 2^-63.592
@@ -110,7 +112,7 @@ static_assert(cos_evaluation_error < 0.25 * u, "the bound phase_sincos.hpp build
 template <class vd>
 inline vd cos_of_reduced(vd a, vd b) {
   using namespace sincos_coefficients;
-  const double_double<vd> z = two_product<vd>(a, a);
+  const fp::double_double<vd> z = fp::two_product<vd>(a, a);
   const vd half_z = 0.5 * z.hi;
   const vd w = 1.0 - half_z;
   const vd tail = (1.0 - w) - half_z;

@@ -6,20 +6,15 @@
 // their Taylor series by Horner's rule: the high-order terms in double, the
 // low-order ones in double-double. The error of the whole evaluation is
 // bounded by running the bound itself, step by step, at compile time.
-#include "double_double.hpp"
-#include "phase_reduction.hpp"
+#include "rotation/common/phase_reduction.hpp"
+#include "rotation/common/sin_cos.hpp"
+#include "rotation/reference/double_double.hpp"
 
 #include <cstddef>
 #include <iterator>
 
-namespace wavrot::simd {
+namespace wavrot::reference {
 namespace {
-
-template <class T>
-struct sine_cosine {
-  T sin;
-  T cos;
-};
 
 // (-1)^k/(2k + 1)! and (-1)^k/(2k)! for k = 0 .. 13: the double nearest each,
 // plus the double nearest what it leaves (together within u²·|value|). The
@@ -69,7 +64,7 @@ constexpr std::size_t first_double_term = 7;
 // Horner's rule on a[0] + z·(a[1] + z·(a[2] + ...)) for the sine's P and
 // the cosine's Q side by side, so that the processor overlaps the two
 // chains of dependent operations.
-inline sine_cosine<dd> taylor_sums(dd z) {
+inline fp::sin_cos<dd> taylor_sums(dd z) {
   using namespace taylor_coefficients;
   double sine_tail = sine[terms - 1].hi;
   double cosine_tail = cosine[terms - 1].hi;
@@ -168,7 +163,7 @@ constexpr double cosine_evaluation_error = (cosine_horner.error + cosine_truncat
 // The reduction moves r by at most rho·|r| (rho = payne_hanek_error; zero
 // without a reduction): sin by at most rho·|r| <= rho·|sin r|/smallest_sine_over_r,
 // cos by at most rho·|r|·Z^(1/2) <= rho·Z·|cos r|/smallest_cosine.
-constexpr double rho = payne_hanek_error;
+constexpr double rho = fp::bound::payne_hanek_error;
 constexpr double sine_error = sine_evaluation_error * (1 + rho / smallest_sine_over_r) + rho / smallest_sine_over_r;
 constexpr double cosine_error = cosine_evaluation_error * (1 + rho * largest_square / smallest_cosine) +
                                 rho * largest_square / smallest_cosine;
@@ -182,15 +177,15 @@ static_assert(cosine_error * (1 + 0x1p-40) <= accurate_sincos_error);
 // sin and cos of a finite phase with |phase| >= 2^-32 (smaller ones would let
 // r² leave the normal doubles), each within accurate_sincos_error of the true
 // value, relative to it.
-inline sine_cosine<dd> accurate_sincos(double phase) {
+inline fp::sin_cos<dd> accurate_sincos(double phase) {
   const bool negative = phase < 0;
   const double x = negative ? -phase : phase;
   constexpr double below_quarter_pi = 0x1.921fb54442d18p-1; // RN(pi/4) < pi/4
-  const reduced_phase<double> reduced =
-      x <= below_quarter_pi ? reduced_phase<double>{x, 0.0, 0} : reduce_payne_hanek(x);
+  const fp::reduced_phase<double> reduced =
+      x <= below_quarter_pi ? fp::reduced_phase<double>{x, 0.0, 0} : fp::reduce_payne_hanek(x);
   const dd r = {reduced.hi, reduced.lo};
   const dd z = dd_multiply(r, r);
-  const sine_cosine<dd> sums = taylor_sums(z);
+  const fp::sin_cos<dd> sums = taylor_sums(z);
   const dd sin_r = dd_multiply(r, sums.sin);
   const dd cos_r = sums.cos;
   // x = k·pi/2 + r: k = 1 turns (sin r, cos r) into (cos r, -sin r), k = 2
@@ -207,4 +202,4 @@ inline sine_cosine<dd> accurate_sincos(double phase) {
 }
 
 } // namespace
-} // namespace wavrot::simd
+} // namespace wavrot::reference

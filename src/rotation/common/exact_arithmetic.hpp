@@ -6,29 +6,10 @@
 // multiply-add where the processor has one, with Dekker's splitting where it
 // has not (the SSE2 build). Plain C++ over GCC's vector types: no
 // instruction set's intrinsics.
-#include <cstdint>
 #include <type_traits>
 
-namespace wavrot::simd {
+namespace wavrot::fp {
 namespace {
-
-// The unsigned integer lanes matching a vector of doubles (or a double).
-template <class vd>
-struct int_lanes {
-  typedef std::uint64_t type __attribute__((vector_size(sizeof(vd))));
-};
-template <>
-struct int_lanes<double> {
-  typedef std::uint64_t type;
-};
-template <class vd>
-using int_lanes_t = typename int_lanes<vd>::type;
-
-// The unit roundoff of double: a rounded operation's relative error is at
-// most u (barring underflow). The error bounds live in this namespace.
-namespace bound {
-constexpr double u = 0x1p-53;
-}
 
 // hi + lo, with hi the rounded value.
 template <class vd>
@@ -40,20 +21,17 @@ struct double_double {
 // Whether a·b + c rounded once is one instruction: GCC says so for double
 // when the target has it (x86-64-v3 and v4, aarch64 and most others), and
 // the vector lanes then take the same instruction.
-template <class vd>
-constexpr bool has_fused_multiply_add() {
 #ifdef __FP_FAST_FMA
-  return true;
+constexpr bool has_fused_multiply_add = true;
 #else
-  return false;
+constexpr bool has_fused_multiply_add = false;
 #endif
-}
 
 // a·b + c rounded once, lane by lane (GCC makes one vector instruction of
-// the loop); only where has_fused_multiply_add<vd>().
+// the loop); only where has_fused_multiply_add.
 template <class vd>
 inline vd fused_multiply_add(vd a, vd b, vd c) {
-  static_assert(has_fused_multiply_add<vd>());
+  static_assert(has_fused_multiply_add || sizeof(vd) == 0); // on vd, so that only a call trips it
   if constexpr (std::is_same_v<vd, double>) {
     return __builtin_fma(a, b, c);
   } else {
@@ -61,20 +39,6 @@ inline vd fused_multiply_add(vd a, vd b, vd c) {
     for (int l = 0; l < int(sizeof(vd) / sizeof(double)); ++l) r[l] = __builtin_fma(a[l], b[l], c[l]);
     return r;
   }
-}
-
-// Whether any lane of a mask (lanes all ones or all zeros) is set: halves
-// folded together until one lane holds them all.
-template <class vi>
-inline bool any_lane(vi mask) {
-  constexpr int W = sizeof(vi) / 8;
-  if constexpr (W == 8) {
-    mask |= __builtin_shufflevector(mask, mask, 4, 5, 6, 7, 0, 1, 2, 3);
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1, 6, 7, 4, 5);
-  } else if constexpr (W == 4) {
-    mask |= __builtin_shufflevector(mask, mask, 2, 3, 0, 1);
-  }
-  return (mask[0] | mask[1]) != 0;
 }
 
 // a + b = hi + lo exactly, for any a and b (Knuth; 6 operations).
@@ -100,7 +64,7 @@ inline double_double<vd> fast_two_sum(vd a, vd b) {
 template <class vd>
 inline double_double<vd> two_product(vd a, vd b) {
   const vd p = a * b;
-  if constexpr (has_fused_multiply_add<vd>()) {
+  if constexpr (has_fused_multiply_add) {
     return {p, fused_multiply_add<vd>(a, b, -p)};
   } else {
     // Veltkamp's split: each half has at most 26 significant bits, so the
@@ -118,4 +82,4 @@ inline double_double<vd> two_product(vd a, vd b) {
 }
 
 } // namespace
-} // namespace wavrot::simd
+} // namespace wavrot::fp

@@ -3,14 +3,17 @@
 // hi + lo with |lo| <= ulp(hi)/2 <= u·|hi|, about 106 bits. Each operation's
 // error is bounded in terms of its operands' magnitudes, so that a whole
 // evaluation can be bounded term by term (see accurate_sincos.hpp).
-#include "exact_arithmetic.hpp"
+#include "rotation/common/error_model.hpp"
+#include "rotation/common/exact_arithmetic.hpp"
 
-namespace wavrot::simd {
+namespace wavrot::reference {
 namespace {
 
-using dd = double_double<double>;
+using dd = fp::double_double<double>;
 
 namespace bound {
+using fp::bound::u;
+
 // a·b = ah·bh + ah·bl + al·bh + al·bl, with P = |ah·bh|, |al| <= u|ah| and
 // |bl| <= u|bh|. ah·bh is taken exactly; dropping al·bl costs <= u²P; each
 // cross product's rounding <= u²P; their sum's <= 2u²(1 + u)P; adding the
@@ -30,16 +33,16 @@ constexpr double dd_add_error = 3 * u * u * (1 + 3 * u);
 
 // a·b, within dd_multiply_error·|a|·|b|.
 inline dd dd_multiply(dd a, dd b) {
-  const dd p = two_product<double>(a.hi, b.hi);
+  const dd p = fp::two_product<double>(a.hi, b.hi);
   const double cross = a.hi * b.lo + a.lo * b.hi;
-  return fast_two_sum<double>(p.hi, p.lo + cross);
+  return fp::fast_two_sum<double>(p.hi, p.lo + cross);
 }
 
 // a + b for |b| <= |a|/3, within dd_add_error·(|a| + |b|).
 inline dd dd_add_smaller(dd a, dd b) {
-  const dd s = fast_two_sum<double>(a.hi, b.hi);
-  return fast_two_sum<double>(s.hi, s.lo + (a.lo + b.lo));
+  const dd s = fp::fast_two_sum<double>(a.hi, b.hi);
+  return fp::fast_two_sum<double>(s.hi, s.lo + (a.lo + b.lo));
 }
 
 } // namespace
-} // namespace wavrot::simd
+} // namespace wavrot::reference

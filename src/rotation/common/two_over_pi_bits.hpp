@@ -5,7 +5,7 @@
 // tests/test_phase_sincos.cpp.
 #include <cstdint>
 
-namespace wavrot::simd {
+namespace wavrot::fp {
 namespace {
 
 // 20 words reach bit 1280, the last one the reduction of the largest double
@@ -18,4 +18,4 @@ constexpr std::uint64_t two_over_pi_bits[20] = {
 };
 
 } // namespace
-} // namespace wavrot::simd
+} // namespace wavrot::fp

@@ -5,7 +5,7 @@
 // and by the kernels' doubt tests.
 #include <cstdint>
 
-namespace wavrot::simd {
+namespace wavrot::fp {
 namespace {
 
 // The low 29 bits of a double's significand are what rounding to single
@@ -32,4 +32,4 @@ inline auto on_halfway(vu value_bits) {
 }
 
 } // namespace
-} // namespace wavrot::simd
+} // namespace wavrot::fp

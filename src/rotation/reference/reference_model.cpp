@@ -1,8 +1,8 @@
 #include "reference_model.hpp"
 
-#include "sincos/extended_sincos.hpp"
+#include "rotation/reference/extended_sincos.hpp"
 
-namespace wavrot {
+namespace wavrot::reference {
 
 double compute_phase_step(double rate) {
   const extended product = multiply(to_extended(rate), to_extended(two_pi));
@@ -10,13 +10,18 @@ double compute_phase_step(double rate) {
   return to_double(quotient);
 }
 
-single_cos_sin cos_sin_single(double phase) {
-  const extended_sin_cos v = sincos_extended(phase);
-  return {to_single(v.cos), to_single(v.sin)};
+fp::sin_cos<float> sincos_single(double phase) {
+  const fp::sin_cos<extended> v = sincos_extended(phase);
+  return {to_single(v.sin), to_single(v.cos)};
+}
+
+fp::sin_cos<double> turn_factor(double d, int width) {
+  const fp::sin_cos<extended> turn = sincos_extended(static_cast<double>(width) * d);
+  return {to_double(turn.sin), to_double(turn.cos)};
 }
 
 void rotate_frame_reference(float* frame, double phase, float a, float b) {
-  const single_cos_sin t = cos_sin_single(phase);
+  const fp::sin_cos<float> t = sincos_single(phase);
   rotate_frame_by(frame, t.cos, t.sin, a, b);
 }
 
@@ -27,4 +32,4 @@ void rotate_block_reference(float* samples, std::size_t frames, double& phase, d
   }
 }
 
-} // namespace wavrot
+} // namespace wavrot::reference

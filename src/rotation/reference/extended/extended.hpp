@@ -8,7 +8,7 @@
 // conversions.cpp.
 #include <cstdint>
 
-namespace wavrot {
+namespace wavrot::reference {
 
 // A value of the 80-bit extended format, in the format's own layout.
 struct extended {
@@ -27,4 +27,4 @@ extended subtract(extended a, extended b); // the exact difference rounded once
 extended multiply(extended a, extended b); // the exact product rounded once
 extended divide(extended a, extended b);   // the exact quotient rounded once
 
-} // namespace wavrot
+} // namespace wavrot::reference

@@ -1,21 +1,17 @@
 #pragma once
-// The reference's sine and cosine: cos and sin of a double phase, each
+// The reference's sine and cosine: sin and cos of a double phase, each
 // correctly rounded to extended (to nearest, ties to even), the same on
 // every processor. An evaluation of our own to about 92 bits decides nearly
 // every result; MPFR decides the rest.
-#include "rotation/extended/extended.hpp"
+#include "rotation/common/sin_cos.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <optional>
 
-namespace wavrot {
-
-struct extended_sin_cos {
-  extended sin;
-  extended cos;
-};
+namespace wavrot::reference {
 
 // Infinite and NaN phases give NaN, as x − x does.
-extended_sin_cos sincos_extended(double phase);
+fp::sin_cos<extended> sincos_extended(double phase);
 
 // The extended value that every value within the rounding test's window of
 // hi + lo rounds to (|lo| <= ulp(hi)/2), or nothing when the window holds a
@@ -24,6 +20,6 @@ std::optional<extended> certain_rounding(double hi, double lo);
 
 // The same from MPFR alone: slow, for phases where our evaluation cannot
 // decide the rounding, and for the tests. Finite phases only.
-extended_sin_cos sincos_extended_by_mpfr(double phase);
+fp::sin_cos<extended> sincos_extended_by_mpfr(double phase);
 
-} // namespace wavrot
+} // namespace wavrot::reference

@@ -1,11 +1,11 @@
 #pragma once
 // The three binary formats of the model (extended, double, single) and the
 // fields of their values.
-#include "rotation/extended/extended.hpp"
+#include "rotation/reference/extended/extended.hpp"
 
 #include <cstdint>
 
-namespace wavrot::extended_detail {
+namespace wavrot::reference::extended_detail {
 
 __extension__ typedef unsigned __int128 uint128;
 
@@ -43,12 +43,17 @@ constexpr int last_bit_exponent(binary_format f, int exponent_field) {
   return (exponent_field == 0 ? 1 : exponent_field) - f.max_exponent - (f.precision - 1);
 }
 
-inline fields fields_of(extended x) {
-  return {(x.sign_exponent & 0x8000) != 0, x.sign_exponent & 0x7FFF, x.significand};
+// extended's sign_exponent holds the sign at bit 15 and the exponent field
+// in the 15 bits below it.
+inline constexpr std::uint16_t extended_sign_bit = 0x8000;
+
+constexpr fields fields_of(extended x) {
+  return {(x.sign_exponent & extended_sign_bit) != 0, x.sign_exponent & extended_format.all_ones_exponent(),
+          x.significand};
 }
 
-inline extended extended_of(fields v) {
-  return {v.significand, static_cast<std::uint16_t>((v.negative ? 0x8000 : 0) | v.exponent_field)};
+constexpr extended extended_of(fields v) {
+  return {v.significand, static_cast<std::uint16_t>((v.negative ? extended_sign_bit : 0) | v.exponent_field)};
 }
 
-} // namespace wavrot::extended_detail
+} // namespace wavrot::reference::extended_detail

@@ -12,14 +12,16 @@
 //        of pi/2 (the closest is 6381956970095103·2^797, 2^-60.9 away);
 //   (F2) a double x in [1/2, 2^45) is at least 2^-100·x away from every
 //        nonzero multiple of pi/2 (the closest relative to x lie near 2^45).
-#include "exact_arithmetic.hpp"
-#include "two_over_pi_bits.hpp"
+#include "rotation/common/error_model.hpp"
+#include "rotation/common/exact_arithmetic.hpp"
+#include "rotation/common/int_lanes.hpp"
+#include "rotation/common/two_over_pi_bits.hpp"
 
 #include <bit>
 #include <cstdint>
 #include <limits>
 
-namespace wavrot::simd {
+namespace wavrot::fp {
 namespace {
 
 template <class vd>
@@ -42,7 +44,6 @@ constexpr double half_pi_3 = -0x1.f1976b7ed8fbcp-110;
 constexpr double half_pi_tail = 0x1.5p-164; // >= 2^-163.62 = |pi/2 - C1 - C2 - C3|
 constexpr double two_over_pi = 0x1.45f306dc9c883p-1;
 
-// The error bounds are in their own namespace.
 namespace bound {
 // The largest |r| the Cody-Waite path can leave. k = nearest integer to
 // y^ = RN(x·RN(2/pi)), and |y^ - x·2/pi| <= x·(2^-54 + u·2/pi), so
@@ -91,7 +92,7 @@ inline reduced_phase<vd> reduce_cody_waite(vd x) {
   const vi quadrant = (vi)shifted & 3;
 
   vd a1;
-  if constexpr (has_fused_multiply_add<vd>()) {
+  if constexpr (has_fused_multiply_add) {
     a1 = fused_multiply_add<vd>(-k, vd{} + half_pi_1, x);
   } else {
     const double_double<vd> p1 = two_product<vd>(k, vd{} + half_pi_1);
@@ -234,4 +235,4 @@ constexpr double reduction_error = cody_waite_error > payne_hanek_error ? cody_w
 }
 
 } // namespace
-} // namespace wavrot::simd
+} // namespace wavrot::fp
