@@ -6,11 +6,12 @@
 // again), when a constant is smaller than what is proven, or when a script's
 // copy of a constant of the source differs from it.
 //
-//   check_proofs SOURCE_DIR SCRIPT_DIR [--constant NAME=VALUE]...
+//   check_proofs SOURCE_DIR SCRIPT_DIR [--only BOUND] [--constant NAME=VALUE]...
 //
-// --constant puts another value in place of a constant, as a source edited
-// that way would: the planted-error test shows that a constant tightened
-// below its proof fails.
+// --only checks one bound (one that has a script of its own). --constant
+// puts another value in place of a constant, as a source edited that way
+// would: the planted-error test shows that a constant tightened below its
+// proof fails.
 #include "constant_tables.hpp"
 
 #include <sys/wait.h>
@@ -202,11 +203,16 @@ int main(int argc, char** argv) {
   const std::string source_dir = argv[1];
   const std::string script_dir = std::string(argv[2]) + "/";
   std::map<std::string, double> constants = wavrot::proofs::source_constants(source_dir);
+  std::string only;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg != "--constant" || i + 1 == argc) {
+    if ((arg != "--constant" && arg != "--only") || i + 1 == argc) {
       std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
       return 2;
+    }
+    if (arg == "--only") {
+      only = argv[++i];
+      continue;
     }
     const std::string assignment = argv[++i];
     const std::size_t eq = assignment.find('=');
@@ -218,8 +224,16 @@ int main(int argc, char** argv) {
     constants[name] = std::strtod(assignment.c_str() + eq + 1, nullptr);
   }
 
-  std::vector<std::string> scripts; // each run once, whatever its bounds
+  std::vector<bound> checked;
   for (const bound& b : wavrot::proofs::bounds) {
+    if (only.empty() || (only == b.name && b.derive == nullptr)) checked.push_back(b);
+  }
+  if (checked.empty()) {
+    std::fprintf(stderr, "no bound with a script of its own named %s\n", only.c_str());
+    return 2;
+  }
+  std::vector<std::string> scripts; // each run once, whatever its bounds
+  for (const bound& b : checked) {
     if (b.derive == nullptr && std::find(scripts.begin(), scripts.end(), b.script) == scripts.end()) {
       scripts.push_back(b.script);
     }
@@ -234,7 +248,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   wavrot::proofs::proven_bounds proven_by_name;
   std::printf("%-34s %-14s %-14s %s\n", "bound", "proven", "constant", "script");
-  for (const bound& b : wavrot::proofs::bounds) {
+  for (const bound& b : checked) {
     std::vector<std::string> problems;
     std::optional<long double> proven;
     if (b.derive != nullptr) {
@@ -276,6 +290,6 @@ int main(int argc, char** argv) {
     for (const std::string& p : problems) std::printf("    %s\n", p.c_str());
     failures += !problems.empty();
   }
-  std::printf("%d bounds, %d failed\n", static_cast<int>(std::size(wavrot::proofs::bounds)), failures);
+  std::printf("%d bounds, %d failed\n", static_cast<int>(checked.size()), failures);
   return failures == 0 ? 0 : 1;
 }
