@@ -27,7 +27,7 @@ round_to_integer = 0x1.8p52;
 x = rnd(x_);
 y rnd= x * two_over_pi;
 shifted rnd= y + round_to_integer;
-k = shifted - round_to_integer;
+k rnd= shifted - round_to_integer;
 a1 = rnd(x - k * half_pi_1);
 h1 rnd= k * half_pi_1;
 l1 = k * half_pi_1 - h1;
@@ -38,8 +38,9 @@ s = a1 - p2hi;
 shi = rnd(s);
 slo = s - shi;
 p3 rnd= k * half_pi_3;
+low_parts rnd= slo - p2lo;
+rest rnd= low_parts - p3;
 rest_exact = (slo - p2lo) - p3;
-rest = rnd(rest_exact);
 hi rnd= shi + rest;
 lo = (shi + rest) - hi;
 
@@ -51,13 +52,15 @@ E = (hi + lo) - R;
   -> E / R in ? /\ a1 - (x - k * half_pi_1) in [0, 0] /\ a1_split - (x - k * half_pi_1) in [0, 0] }
 
 # k is y rounded to an integer, and x - k·C1 is small.
-k - y -> shifted - (y + round_to_integer);
+k - y -> (k - (shifted - round_to_integer)) + (shifted - (y + round_to_integer));
 x - k * half_pi_1 -> x * (1 - two_over_pi * half_pi_1) - (y - x * two_over_pi) * half_pi_1 - (k - y) * half_pi_1;
 # The error in two parts: roundings relative to r, and terms of k·2^-160
 # relative to x, which (F2) turns into terms relative to r.
 R -> (R / x) * x;
-E / R -> (a1 - (x - k * half_pi_1)) / R + (rest - rest_exact) / R
+E / R -> (a1 - (x - k * half_pi_1)) / R + (rest - (low_parts - p3)) / R + (low_parts - (slo - p2lo)) / R
          + ((k * half_pi_tail * theta - (p3 - k * half_pi_3)) / x) / (R / x);
+(low_parts - p3) / R -> (low_parts - (slo - p2lo)) / R + rest_exact / R;
+(slo - p2lo) / R -> -((shi - s) / R) - (p2lo / x) / (R / x);
 rest_exact / R -> -((shi - s) / R) - ((p2lo + p3) / x) / (R / x);
 s / R -> 1 + (a1 - (x - k * half_pi_1)) / R
          + ((-(p2hi - k * half_pi_2) + k * half_pi_3 + k * half_pi_tail * theta) / x) / (R / x);

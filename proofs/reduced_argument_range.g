@@ -17,7 +17,7 @@ round_to_integer = 0x1.8p52;
 x = rnd(x_);
 y rnd= x * two_over_pi;
 shifted rnd= y + round_to_integer;
-k = shifted - round_to_integer;
+k rnd= shifted - round_to_integer;
 a1 = rnd(x - k * half_pi_1);
 p2hi rnd= k * half_pi_2;
 p2lo = k * half_pi_2 - p2hi;
@@ -30,7 +30,7 @@ hi rnd= shi + rest;
 
 { x in [0, 0x1.fffffffffffffp44] -> |hi| in ? }
 
-k - y -> shifted - (y + round_to_integer);
+k - y -> (k - (shifted - round_to_integer)) + (shifted - (y + round_to_integer));
 x - k * half_pi_1 -> x * (1 - two_over_pi * half_pi_1) - (y - x * two_over_pi) * half_pi_1 - (k - y) * half_pi_1;
 $ x in (0,
   0x1p-1, 0x1p0, 0x1p1, 0x1p2, 0x1p3, 0x1p4, 0x1p5, 0x1p6, 0x1p7, 0x1p8, 0x1p9, 0x1p10, 0x1p11, 0x1p12, 0x1p13, 

@@ -3,7 +3,8 @@
 # below its largest_tiny_phase: how far sin x lies from x, relative to x, and
 # cos x from 1. Both must stay within 2^-65 (relative to x, and below 1),
 # the least distance from x and from 1 to a midpoint between extended values,
-# so that sin x rounds to x and cos x to 1.
+# so that sin x rounds to x and cos x to 1 (the midpoint 1 - 2^-65 itself
+# rounds to 1, the even one of its neighbours).
 #
 # sin x and cos x lie between the partial sums of their alternating series.
 # x > 0 is no loss: sin is odd and cos even.
