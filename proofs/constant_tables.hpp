@@ -62,6 +62,8 @@ inline std::map<std::string, double> source_constants(const std::string& source_
       // sincos/phase_sincos.hpp
       {"sin_reduction", sin_reduction},
       {"cos_reduction", cos_reduction},
+      {"sin_reduction / reduction_error", sin_reduction / reduction_error},
+      {"cos_reduction / reduction_error", cos_reduction / reduction_error},
       {"trig_error_ulps", static_cast<double>(trig_error_ulps)},
       // reference_model.hpp
       {"reference_relative_error", wavrot::reference_relative_error},
@@ -115,8 +117,10 @@ using proven_bounds = std::map<std::string, long double>;
 //    of a·b -+ c·d (recurrence_step.g), and by Cauchy-Schwarz
 //    |a·b| + |c·d| <= |z_k|·|w|: as a modulus, sqrt2·product·(1 + E_k)·(1 + delta).
 // So E_(k+1) <= E_k·(1 + delta) + delta + sqrt2·product·(1 + E_k)·(1 + delta),
-// from E_0 <= sqrt2·trig_error_ulps·2^-52 (the seed from sincos_of_phase,
-// parts of magnitude at most 1), and by induction over the 512/W - 1 <= 255
+// from E_0 <= sqrt2·trig_error_ulps·2^-52 (the seed from sincos_of_phase:
+// parts of magnitude at most 1, each within 1.19 units of the reference's
+// value by sincos_ulps.g, which is itself within 2^-11 units of the true
+// one), and by induction over the 512/W - 1 <= 255
 // steps of a piece every E_k is at most what this returns. It runs in long
 // double, every term positive; the last factor covers its own roundings.
 inline long double recurrence_over_a_piece(const proven_bounds& proven) {
@@ -153,6 +157,10 @@ inline const bound bounds[] = {
      0x1.227050f19a8f4p-63L, "sin_approximation_error"},
     {"cos polynomial, approximation", "polynomial_approximation.sollya", "cos_approximation_error",
      0x1.53b85e58afcffp-64L, "cos_approximation_error"},
+    {"reduction's effect on sin", "polynomial_approximation.sollya", "sin_reduction_factor", 0x1.1d3ea5ca8dcb9p0L,
+     "sin_reduction / reduction_error"},
+    {"reduction's effect on cos", "polynomial_approximation.sollya", "cos_reduction_factor", 0x1.d12a52fae2802p-1L,
+     "cos_reduction / reduction_error"},
     {"sin polynomial, evaluation", "sin_polynomial.g", "(v - T) / T", 0x8.7d3853ca9b9f21p-57L, "sin_evaluation_error"},
     {"cos polynomial, evaluation", "cos_polynomial.g", "(v - T) / T", 0xf.0a004b5730bcd4p-59L, "cos_evaluation_error"},
     {"vector sincos, in ulps", "sincos_ulps.g", "(d - reference) * 1b52", 0x9.816da4a4945f9cp-3L, "trig_error_ulps"},

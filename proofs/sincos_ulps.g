@@ -8,7 +8,7 @@
 # cos_polynomial.g), and that within the reduction's effect of the true
 # value t at the exact one: sin moves by at most |dr| <= reduction_error·|r|,
 # which is at most 1.1143·reduction_error·|sin r| (sin_reduction); cos by
-# less (cos_reduction). The sine's figures are the larger, so they are the
+# less (cos_reduction). polynomial_approximation.sollya bounds both factors. The sine's figures are the larger, so they are the
 # ones here. d = RN(v), and the reference is t correctly rounded to extended,
 # within reference_relative_error of it.
 #
