@@ -2,9 +2,9 @@
 // proves against the constant of the source that relies on it. For each
 // bound it prints one line: its name, the figure proven, the constant, and
 // the script. It fails when a script proves nothing, when what it proves is
-// no longer the figure recorded below (a changed script must be looked at
-// again), when a constant is smaller than what is proven, or when a script's
-// copy of a constant of the source differs from it.
+// no longer the figure recorded in constant_tables.hpp (a changed script
+// must be looked at again), when a constant is smaller than what is proven,
+// or when a script's copy of a constant of the source differs from it.
 //
 //   check_proofs SOURCE_DIR SCRIPT_DIR [--only BOUND] [--constant NAME=VALUE]...
 //
@@ -17,22 +17,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <algorithm>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using wavrot::proofs::bound;
+using wavrot::proofs::read_file;
 
 // A script's output, with the exit status of its prover.
 struct run_result {
@@ -40,25 +38,20 @@ struct run_result {
   int status = -1;
 };
 
-std::string read_file(const std::string& path);
-
-// Runs every script, at most `parallel` provers at a time (each one process
-// of its own; the scripts are independent), each limited to five minutes.
+// Runs every script, at most `parallel` provers at a time (the scripts are
+// independent), each limited to five minutes.
 std::map<std::string, run_result> run_scripts(const std::vector<std::string>& scripts, const std::string& script_dir,
                                               int parallel) {
-  char temporary[] = "/tmp/check_proofs.XXXXXX";
-  std::string directory = temporary;
-  if (const char* t = std::getenv("TMPDIR"); t != nullptr && *t != '\0') directory = std::string(t) + "/check_proofs.XXXXXX";
-  std::vector<char> pattern(directory.begin(), directory.end());
-  pattern.push_back('\0');
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/check_proofs.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(2);
   }
-  directory = pattern.data();
+  const std::string directory = pattern;
+  const auto output_path = [&](const std::string& script) { return directory + "/" + script + ".out"; };
   std::map<pid_t, std::string> running;
   std::map<std::string, run_result> results;
-  const auto output_path = [&](const std::string& script) { return directory + "/" + script + ".out"; };
   const auto finish_one = [&] {
     int status = 0;
     const pid_t pid = wait(&status);
@@ -72,12 +65,14 @@ std::map<std::string, run_result> run_scripts(const std::vector<std::string>& sc
     while (static_cast<int>(running.size()) >= parallel) finish_one();
     const std::string path = script_dir + script;
     const std::string out = output_path(script);
-    const bool is_sollya = script.ends_with(".sollya");
+    const char* prover = script.ends_with(".sollya") ? "sollya" : "gappa";
     const pid_t pid = fork();
     if (pid == 0) {
-      std::FILE* f = std::freopen(out.c_str(), "w", stdout);
-      if (f == nullptr || dup2(fileno(stdout), 2) < 0 || std::freopen("/dev/null", "r", stdin) == nullptr) _exit(127);
-      execlp("timeout", "timeout", "300", is_sollya ? "sollya" : "gappa", path.c_str(), static_cast<char*>(nullptr));
+      if (std::freopen(out.c_str(), "w", stdout) == nullptr || dup2(fileno(stdout), 2) < 0 ||
+          std::freopen("/dev/null", "r", stdin) == nullptr) {
+        _exit(127);
+      }
+      execlp("timeout", "timeout", "300", prover, path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid < 0) {
@@ -91,75 +86,81 @@ std::map<std::string, run_result> run_scripts(const std::vector<std::string>& sc
   return results;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Gappa's exact numbers: an integer, or an integer times a power of two
 // ("1234b-56"). Its bounds carry at most 60 significant bits, which long
-// double holds exactly (64 on x86-64, 113 on aarch64 and POWER).
+// double holds exactly (64 on x86-64, more elsewhere).
 std::optional<long double> parse_gappa_number(const std::string& text) {
-  static const std::regex number(R"(([-+]?)(\d+)(?:b([-+]?\d+))?)");
-  std::smatch m;
-  if (!std::regex_match(text, m, number)) return std::nullopt;
-  const std::string digits = m[2];
-  if (digits.size() > 19) return std::nullopt;
-  const unsigned long long mantissa = std::strtoull(digits.c_str(), nullptr, 10);
-  if (mantissa >> 62 != 0) return std::nullopt;
-  const int exponent = m[3].matched ? std::atoi(m[3].str().c_str()) : 0;
+  std::size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t digits = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == digits || i - digits > 19) return std::nullopt; // below 2^64
+  const unsigned long long mantissa = std::strtoull(text.substr(digits, i - digits).c_str(), nullptr, 10);
+  int exponent = 0;
+  if (i < text.size()) {
+    if (text[i] != 'b') return std::nullopt;
+    char* end = nullptr;
+    const std::string rest = text.substr(i + 1);
+    exponent = static_cast<int>(std::strtol(rest.c_str(), &end, 10));
+    if (end == rest.c_str() || *end != '\0') return std::nullopt;
+  }
   const long double magnitude = std::ldexp(static_cast<long double>(mantissa), exponent);
-  return m[1] == "-" ? -magnitude : magnitude;
+  return negative ? -magnitude : magnitude;
 }
 
-// The largest magnitude Gappa proves for the goal left open ("in ?"): the
-// interval it prints for `goal`.
+// The largest magnitude Gappa proves for a goal left open ("in ?"), from the
+// line it prints: "  goal in [lo {approximation}, hi {approximation}]".
 std::optional<long double> gappa_bound(const std::string& output, const std::string& goal) {
-  const std::string prefix = "  " + goal + " in [";
-  const std::size_t at = output.find(prefix);
+  const std::string prefix = "\n  " + goal + " in [";
+  std::size_t at = output.find(prefix);
   if (at == std::string::npos) return std::nullopt;
-  const std::size_t start = at + prefix.size();
-  const std::size_t end = output.find(']', start);
-  if (end == std::string::npos) return std::nullopt;
-  // "[lo {approximation}, hi {approximation}]"
-  const std::string interval = output.substr(start, end - start);
-  static const std::regex ends(R"(^\s*(\S+?)(?:\s*\{[^}]*\})?\s*,\s*(\S+?)(?:\s*\{[^}]*\})?\s*$)");
-  std::smatch m;
-  if (!std::regex_match(interval, m, ends)) return std::nullopt;
-  const auto lo = parse_gappa_number(m[1]);
-  const auto hi = parse_gappa_number(m[2]);
+  at += prefix.size();
+  const auto number_then = [&](char after) -> std::optional<long double> {
+    const std::size_t end = output.find_first_of(" ,]", at);
+    if (end == std::string::npos) return std::nullopt;
+    const auto value = parse_gappa_number(output.substr(at, end - at));
+    at = end;
+    if (output.compare(at, 2, " {") == 0) at = output.find('}', at) + 1;
+    if (at == 0 || at >= output.size() || output[at] != after) return std::nullopt;
+    at = output.find_first_not_of(' ', at + 1);
+    return value;
+  };
+  const auto lo = number_then(',');
+  const auto hi = lo ? number_then(']') : std::nullopt;
   if (!lo || !hi) return std::nullopt;
   return std::fmax(std::fabs(*lo), std::fabs(*hi));
 }
 
 // What a Sollya script prints as "name value", the value a hexadecimal double.
 std::optional<long double> sollya_bound(const std::string& output, const std::string& name) {
-  const std::regex line("(^|\n)" + name + R"( (\S+))");
-  std::smatch m;
-  if (!std::regex_search(output, m, line)) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(m[2].str().c_str(), &end);
-  if (end == nullptr || *end != '\0') return std::nullopt;
-  return value;
+  const std::string prefix = name + " ";
+  for (std::size_t start = 0; start < output.size();) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(start, end - start);
+    if (line.starts_with(prefix)) {
+      const std::string value = line.substr(prefix.size());
+      char* stop = nullptr;
+      const double v = std::strtod(value.c_str(), &stop);
+      if (stop == value.c_str() || *stop != '\0') return std::nullopt;
+      return v;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 // The script's copies of constants of the source: definitions "name = number;"
-// whose name is one of `constants`. Returns one message per copy that differs.
+// whose name is one of `constants`. One message per copy that differs.
 std::vector<std::string> stale_copies(const std::string& script_text, const std::map<std::string, double>& constants) {
   std::vector<std::string> messages;
-  static const std::regex definition(R"((^|\n)\s*([A-Za-z_]\w*)\s*=\s*([-+]?0x[0-9a-fA-F.]+p[-+]?\d+|[-+]?[0-9.]+)\s*;)");
-  for (std::sregex_iterator i(script_text.begin(), script_text.end(), definition), e; i != e; ++i) {
-    const std::string name = (*i)[2];
-    const auto c = constants.find(name);
-    if (c == constants.end()) continue;
-    const double copy = std::strtod((*i)[3].str().c_str(), nullptr);
-    if (copy != c->second) {
-      char text[160];
-      std::snprintf(text, sizeof text, "%s is %a in the script but %a in the source", name.c_str(), copy, c->second);
-      messages.push_back(text);
-    }
+  for (const auto& [name, value] : constants) {
+    const std::optional<double> copy = wavrot::proofs::defined_in(script_text, name);
+    if (!copy || *copy == value) continue;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s is %a in the script but %a in the source", name.c_str(), *copy, value);
+    messages.push_back(text);
   }
   return messages;
 }
@@ -169,16 +170,12 @@ std::vector<std::string> stale_copies(const std::string& script_text, const std:
 std::optional<double> constant_named(const std::string& name, const std::map<std::string, double>& constants,
                                      const std::string& script_dir) {
   const std::size_t colon = name.find(':');
-  if (colon == std::string::npos) {
-    const auto c = constants.find(name);
-    if (c == constants.end()) return std::nullopt;
-    return c->second;
+  if (colon != std::string::npos) {
+    return wavrot::proofs::defined_in(read_file(script_dir + name.substr(0, colon)), name.substr(colon + 1));
   }
-  const std::string text = read_file(script_dir + name.substr(0, colon));
-  const std::regex definition("(^|\n)\\s*" + name.substr(colon + 1) + R"(\s*=\s*([^;]+);)");
-  std::smatch m;
-  if (!std::regex_search(text, m, definition)) return std::nullopt;
-  return std::strtod(m[2].str().c_str(), nullptr);
+  const auto c = constants.find(name);
+  if (c == constants.end()) return std::nullopt;
+  return c->second;
 }
 
 std::string describe(long double x) {
@@ -197,7 +194,7 @@ std::string describe(long double x) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SOURCE_DIR SCRIPT_DIR [--constant NAME=VALUE]...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SOURCE_DIR SCRIPT_DIR [--only BOUND] [--constant NAME=VALUE]...\n", argv[0]);
     return 2;
   }
   const std::string source_dir = argv[1];
@@ -205,23 +202,22 @@ int main(int argc, char** argv) {
   std::map<std::string, double> constants = wavrot::proofs::source_constants(source_dir);
   std::string only;
   for (int i = 3; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if ((arg != "--constant" && arg != "--only") || i + 1 == argc) {
-      std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+    const std::string option = argv[i];
+    if ((option != "--constant" && option != "--only") || i + 1 == argc) {
+      std::fprintf(stderr, "unknown argument: %s\n", option.c_str());
       return 2;
     }
-    if (arg == "--only") {
-      only = argv[++i];
+    const std::string value = argv[++i];
+    if (option == "--only") {
+      only = value;
       continue;
     }
-    const std::string assignment = argv[++i];
-    const std::size_t eq = assignment.find('=');
-    const std::string name = assignment.substr(0, eq);
-    if (eq == std::string::npos || constants.count(name) == 0) {
-      std::fprintf(stderr, "no such constant: %s\n", assignment.c_str());
+    const std::size_t eq = value.find('=');
+    if (eq == std::string::npos || constants.count(value.substr(0, eq)) == 0) {
+      std::fprintf(stderr, "no such constant: %s\n", value.c_str());
       return 2;
     }
-    constants[name] = std::strtod(assignment.c_str() + eq + 1, nullptr);
+    constants[value.substr(0, eq)] = std::strtod(value.c_str() + eq + 1, nullptr);
   }
 
   std::vector<bound> checked;
@@ -247,7 +243,7 @@ int main(int argc, char** argv) {
 
   int failures = 0;
   wavrot::proofs::proven_bounds proven_by_name;
-  std::printf("%-34s %-14s %-14s %s\n", "bound", "proven", "constant", "script");
+  std::printf("%-38s %-12s %-12s %s\n", "bound", "proven", "constant", "script");
   for (const bound& b : checked) {
     std::vector<std::string> problems;
     std::optional<long double> proven;
@@ -258,12 +254,12 @@ int main(int argc, char** argv) {
       if (!stale_copies(read_file(script_dir + b.script), constants).empty()) {
         problems.push_back("its copies of the source's constants are stale");
       }
-      const bool is_sollya = std::string(b.script).ends_with(".sollya");
       if (run.status != 0) {
         problems.push_back("the prover failed (exit status " + std::to_string(run.status) + "):\n" + run.output);
       } else if (run.output.find("are not trivially equal") != std::string::npos) {
         problems.push_back("a rewriting hint is no identity:\n" + run.output);
       } else {
+        const bool is_sollya = std::string(b.script).ends_with(".sollya");
         proven = is_sollya ? sollya_bound(run.output, b.result) : gappa_bound(run.output, b.result);
         if (!proven) problems.push_back("no bound for \"" + std::string(b.result) + "\" in:\n" + run.output);
       }
@@ -272,8 +268,7 @@ int main(int argc, char** argv) {
     if (!constant) problems.push_back("no constant named " + std::string(b.constant));
     if (proven) {
       proven_by_name[b.name] = *proven;
-      const bool as_recorded =
-          b.recorded == 0 ? *proven == 0 : std::fabs(*proven / b.recorded - 1) <= 0x1p-16L;
+      const bool as_recorded = b.recorded == 0 ? *proven == 0 : std::fabs(*proven / b.recorded - 1) <= 0x1p-16L;
       if (!as_recorded) {
         char text[200];
         std::snprintf(text, sizeof text, "proves %La where %La was recorded: the script or the prover changed",
@@ -284,9 +279,9 @@ int main(int argc, char** argv) {
         problems.push_back("the constant " + std::string(b.constant) + " is below what is proven");
       }
     }
-    std::printf("%-34s %-14s %-14s %s%s\n", b.name, proven ? describe(*proven).c_str() : "-",
-                constant ? describe(*constant).c_str() : "-",
-                b.derive != nullptr ? "from the above" : b.script, problems.empty() ? "" : "   FAILED");
+    std::printf("%-38s %-12s %-12s %s%s\n", b.name, proven ? describe(*proven).c_str() : "-",
+                constant ? describe(*constant).c_str() : "-", b.derive != nullptr ? "(from the above)" : b.script,
+                problems.empty() ? "" : "   FAILED");
     for (const std::string& p : problems) std::printf("    %s\n", p.c_str());
     failures += !problems.empty();
   }

@@ -15,23 +15,48 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 
 namespace wavrot::proofs {
 
-// "constexpr double name = literal;" in a source file, or NaN (which no
-// comparison passes) when it is not there.
-inline double constant_in_file(const std::string& path, const std::string& name) {
+inline std::string read_file(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  const std::regex definition("constexpr double " + name + R"(\s*=\s*([^;]+);)");
-  std::smatch m;
-  const std::string s = text.str();
-  if (!std::regex_search(s, m, definition)) return std::strtod("nan", nullptr);
-  return std::strtod(m[1].str().c_str(), nullptr);
+  return text.str();
+}
+
+// The number in "name = number;" at the start of a line of `text` (after
+// `prefix` and any spaces), if there is one.
+inline std::optional<double> defined_in(const std::string& text, const std::string& name,
+                                        const std::string& prefix = "") {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    line.erase(0, line.find_first_not_of(" \t"));
+    if (!line.starts_with(prefix + name)) continue;
+    line.erase(0, prefix.size() + name.size());
+    const std::size_t eq = line.find_first_not_of(" \t");
+    const std::size_t semicolon = line.find(';');
+    if (eq == std::string::npos || line[eq] != '=' || semicolon == std::string::npos) continue;
+    std::string value = line.substr(eq + 1, semicolon - eq - 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+    char* stop = nullptr;
+    const double v = std::strtod(value.c_str(), &stop);
+    if (!value.empty() && *stop == '\0') return v;
+  }
+  return std::nullopt;
+}
+
+// "constexpr double name = literal;" in a source file, or NaN (which no
+// comparison passes) when it is not there.
+inline double constant_in_file(const std::string& path, const std::string& name) {
+  return defined_in(read_file(path), name, "constexpr double ").value_or(std::strtod("nan", nullptr));
 }
 
 // Every constant a bound is held against or a script copies, by the name the

@@ -5,7 +5,9 @@
 #    its rounding;
 #  - an input range widened: dd_multiply's low parts allowed a whole unit of
 #    their heads instead of half;
-#  - a constant tightened below what is proven: trig_error_ulps taken as 1.
+#  - a constant tightened below what is proven: trig_error_ulps taken as 1;
+#  - and a script's copy of a constant left behind when the source moves on:
+#    sincos_ulps.g's copy of sin_evaluation_error.
 # The copy unchanged must pass, so that a failure is the planted error's.
 #   planted_errors.sh CHECK_PROOFS SOURCE_DIR PROOFS_DIR
 set -euo pipefail
@@ -59,5 +61,7 @@ planted "input range widened" "double-double product" "was recorded" dd_multiply
   's/|alpha| <= 0x1p-53/|alpha| <= 0x1p-52/'
 planted "constant tightened" "vector sincos, in ulps" "the constant trig_error_ulps is below what is proven" "" "" \
   --constant trig_error_ulps=1
-((failed == 0)) && echo "3 planted errors, all caught"
+planted "copy left behind" "vector sincos, in ulps" "copies of the source's constants are stale" "" "" \
+  --constant sin_evaluation_error=0x1.5p-54
+((failed == 0)) && echo "4 planted errors, all caught"
 exit "$failed"
