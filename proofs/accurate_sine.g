@@ -7,7 +7,8 @@
 # double from the last term down to first_double_term (7), then in
 # double-double, each dd_multiply and dd_add_smaller written out rounding by
 # rounding, two_product and fast_two_sum taken as what they are proven to
-# give (hi + lo equal to the exact product and sum). The square z =
+# give (hi + lo equal to the exact product and sum; each fast_two_sum's head
+# is the larger, as the static_asserts on sums_dominated check). The square z =
 # dd_multiply(r, r) and the last product by r are within dd_multiply_error
 # of the exact value, relative to it (dd_multiply.g). The sums as evaluated,
 # with exact arithmetic, are within sine_approximation of the true function
