@@ -188,10 +188,11 @@ value = ph0 + pl0;
 true_at_r = P0 / (1 + cosine_approximation * theta_a);
 true_value = true_at_r - 2 * payne_hanek_error * square * theta_t;
 
-{ rh in [0, 0x1.921fb54442d19p-1] /\ |beta| <= 0x1p-53 /\ |theta_z| <= 1
+{ rh / largest_reduced in [0, 1] /\ |beta| <= 0x1p-53 /\ |theta_z| <= 1
   /\ |theta_a| <= 1 /\ |theta_t| <= 1
   -> (value - true_value) / true_value in ? }
 
+rh -> (rh / largest_reduced) * largest_reduced;
 value - true_value -> ((ph0 + pl0) - P0) + P0 * cosine_approximation * theta_a / (1 + cosine_approximation * theta_a)
     + 2 * payne_hanek_error * square * theta_t;
 

@@ -189,10 +189,11 @@ true_at_r = r * P0 / (1 + sine_approximation * theta_a);
 rt = r / (1 + payne_hanek_error * theta_r);
 true_value = true_at_r - rt * payne_hanek_error * theta_t;
 
-{ rh in [0x1p-62, 0x1.921fb54442d19p-1] /\ |beta| <= 0x1p-53 /\ |theta_z| <= 1 /\ |theta_m| <= 1
+{ rh / largest_reduced in [0x1p-62, 1] /\ |beta| <= 0x1p-53 /\ |theta_z| <= 1 /\ |theta_m| <= 1
   /\ |theta_a| <= 1 /\ |theta_r| <= 1 /\ |theta_t| <= 1
   -> (value - true_value) / true_value in ? }
 
+rh -> (rh / largest_reduced) * largest_reduced;
 (value - true_value) / true_value -> ((value - true_value) / r) / (true_value / r);
 (value - true_value) / r -> ((ph0 + pl0) - P0) + (ph0 + pl0) * dd_multiply_error * theta_m
     + P0 * sine_approximation * theta_a / (1 + sine_approximation * theta_a)

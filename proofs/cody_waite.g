@@ -22,6 +22,7 @@ half_pi_3 = -0x1.f1976b7ed8fbcp-110;
 half_pi_tail = 0x1.5p-164;
 two_over_pi = 0x1.45f306dc9c883p-1;
 round_to_integer = 0x1.8p52;
+largest_cody_waite_phase = 0x1p45;
 
 # The code.
 x = rnd(x_);
@@ -48,7 +49,7 @@ lo = (shi + rest) - hi;
 R = x - k * (half_pi_1 + half_pi_2 + half_pi_3 + half_pi_tail * theta);
 E = (hi + lo) - R;
 
-{ x in [0x1p-1, 0x1.fffffffffffffp44] /\ |theta| <= 1 /\ |R / x| >= 0x1p-100
+{ x / largest_cody_waite_phase in [0x1p-46, 1] /\ |theta| <= 1 /\ |R / x| >= 0x1p-100
   -> E / R in ? /\ a1 - (x - k * half_pi_1) in [0, 0] /\ a1_split - (x - k * half_pi_1) in [0, 0] }
 
 # k is y rounded to an integer, and x - k·C1 is small.
@@ -56,6 +57,7 @@ k - y -> (k - (shifted - round_to_integer)) + (shifted - (y + round_to_integer))
 x - k * half_pi_1 -> x * (1 - two_over_pi * half_pi_1) - (y - x * two_over_pi) * half_pi_1 - (k - y) * half_pi_1;
 # The error in two parts: roundings relative to r, and terms of k·2^-160
 # relative to x, which (F2) turns into terms relative to r.
+x -> (x / largest_cody_waite_phase) * largest_cody_waite_phase;
 R -> (R / x) * x;
 E / R -> (a1 - (x - k * half_pi_1)) / R + (rest - (low_parts - p3)) / R + (low_parts - (slo - p2lo)) / R
          + ((k * half_pi_tail * theta - (p3 - k * half_pi_3)) / x) / (R / x);

@@ -73,6 +73,7 @@ inline std::map<std::string, double> source_constants(const std::string& source_
       {"half_pi_3", half_pi_3},
       {"half_pi_tail", half_pi_tail},
       {"two_over_pi", two_over_pi},
+      {"largest_cody_waite_phase", largest_cody_waite_phase},
       {"largest_reduced_argument", largest_reduced_argument},
       {"cody_waite_error", cody_waite_error},
       {"payne_hanek_error", payne_hanek_error},

@@ -13,6 +13,7 @@ half_pi_2 = 0x1.1a62633145c07p-54;
 half_pi_3 = -0x1.f1976b7ed8fbcp-110;
 two_over_pi = 0x1.45f306dc9c883p-1;
 round_to_integer = 0x1.8p52;
+largest_cody_waite_phase = 0x1p45;
 
 x = rnd(x_);
 y rnd= x * two_over_pi;
@@ -28,8 +29,9 @@ p3 rnd= k * half_pi_3;
 rest rnd= (slo - p2lo) - p3;
 hi rnd= shi + rest;
 
-{ x in [0, 0x1.fffffffffffffp44] -> |hi| in ? }
+{ x / largest_cody_waite_phase in [0, 1] -> |hi| in ? }
 
+x -> (x / largest_cody_waite_phase) * largest_cody_waite_phase;
 k - y -> (k - (shifted - round_to_integer)) + (shifted - (y + round_to_integer));
 x - k * half_pi_1 -> x * (1 - two_over_pi * half_pi_1) - (y - x * two_over_pi) * half_pi_1 - (k - y) * half_pi_1;
 $ x in (0,
