@@ -8,7 +8,8 @@
 # the rate file tests must not be fooled by; man-db to check the manual page;
 # dpkg-dev and file, with which CPack finds the Debian package's Depends line;
 # gnuplot-nox for the demo's spectrum picture; bindfs and fuse3 for the fault
-# tests' FUSE mirror.
+# tests' FUSE mirror; gappa and sollya for the machine proofs of the error
+# bounds (proofs/).
 #
 # On x86-64 also what the aarch64 and ppc64el builds and their tests need:
 # Debian's cross compilers, the arm64 and ppc64el GoogleTest and MPFR through
@@ -18,7 +19,7 @@
 set -euo pipefail
 if [[ $(id -u) -ne 0 ]]; then sudo=sudo; else sudo=; fi
 packages=(g++ cmake make pkg-config libgtest-dev clang libclang-rt-14-dev sox libmpfr-dev locales
-          man-db dpkg-dev file gnuplot-nox bindfs fuse3)
+          man-db dpkg-dev file gnuplot-nox bindfs fuse3 gappa sollya)
 # Each processor built for by cross compiler: Debian's architecture, the
 # compiler's triplet, qemu's name.
 cross_targets=()

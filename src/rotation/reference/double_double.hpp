@@ -27,8 +27,10 @@ constexpr double dd_multiply_error = 8 * u * u * (1 + 5 * u);
 // by <= u(|al| + |bl|) <= u²(|ah| + |bh|); w = RN(sl + v), with
 // |sl + v| <= 2u(1 + u)(|ah| + |bh|), by <= 2u²(1 + u)(|ah| + |bh|); sh + w is
 // exact (|w| <= 7u|sh|, as |ah + bh| >= |ah|/2). In all
-// <= u²(3 + 2u)(|ah| + |bh|) <= 3u²(1 + 3u)(|a| + |b|).
-constexpr double dd_add_error = 3 * u * u * (1 + 3 * u);
+// <= u²(3 + 2u)(|ah| + |bh|) <= 3u²(1 + 3u)(|a| + |b|). The constant is a
+// little above: the machine proof (proofs/dd_add.g), which splits b/a into
+// cases, reaches 3.008u², not a bound this close to 3u².
+constexpr double dd_add_error = 3.02 * u * u;
 } // namespace bound
 
 // a·b, within dd_multiply_error·|a|·|b|.
