@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "cmake --install" into a scratch prefix puts the tool, its manual page and
-# the README where a Unix user looks for them; the installed tool gives the
-# same bytes as the built one, and man finds the page under the prefix.
+# the README with the documents it links to where a Unix user looks for
+# them; the installed tool gives the same bytes as the built one, and man
+# finds the page under the prefix.
 #
 #   check_install.sh BUILD_DIR MAKE_TONE BUILT_WAVROT
 set -euo pipefail
@@ -18,6 +19,11 @@ for file in bin/wavrot share/man/man1/wavrot.1 share/doc/wavrot/README.md; do
   [[ -f $prefix/$file ]] || fail "cmake --install did not install $file"
 done
 [[ -x $prefix/bin/wavrot ]] || fail "bin/wavrot is not executable"
+# Every relative link of the installed README leads to an installed file.
+readme=$prefix/share/doc/wavrot/README.md
+for link in $(grep -o '](\([^)#:]*\))' "$readme" | sed 's/^](//; s/)$//'); do
+  [[ -f $(dirname "$readme")/$link ]] || fail "the installed README links to $link, which is not installed"
+done
 
 source "$(dirname "$0")/same_output.sh"
 expect_same_output installed "$prefix/bin/wavrot" 1000 48000 2.5 abc

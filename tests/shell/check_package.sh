@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package from CPack: its name and control fields, an architecture
 # that is the binary's, a Depends line that names the package of every shared
-# library the binary needs, exactly the three files it should hold, and an
+# library the binary needs, exactly the files it should hold, and an
 # unpacked binary that gives the same bytes as the built one. Skipped
 # (status 77) where there is no dpkg.
 #
@@ -33,7 +33,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Description) ]] || fail "no Description"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-expected=$(printf '%s\n' ./usr/bin/wavrot ./usr/share/doc/wavrot/README.md ./usr/share/man/man1/wavrot.1)
+expected=$(printf '%s\n' ./usr/bin/wavrot ./usr/share/doc/wavrot/README.md ./usr/share/doc/wavrot/docs/benchmarks.md \
+  ./usr/share/doc/wavrot/docs/design.md ./usr/share/doc/wavrot/docs/testing.md ./usr/share/man/man1/wavrot.1 | sort)
 [[ $files == "$expected" ]] || fail "the package holds"$'\n'"$files"$'\n'"instead of"$'\n'"$expected"
 
 dpkg-deb -x "$deb" "$scratch/root"
