@@ -54,8 +54,6 @@ frame_result turn_by_model(float a, float b, float c, float s) {
   return {bits(out[0]), bits(out[1]), false};
 }
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-
 // Each rule of the extended format for NaNs and invalid operations, reached
 // through a frame: the model's result is the expected one, and the table
 // says which rule each case reaches.
