@@ -107,8 +107,8 @@ inline std::map<std::string, double> source_constants(const std::string& source_
       {"reference_tiny_phase", constant_in_file(extended_sincos, "reference_tiny_phase")},
       // vector/run_kernel.hpp: its recursion's terms per part of a complex
       // value (the recursion multiplies them by sqrt2), and the window.
-      {"recurrence_turn_part", 0x1p-54 + wavrot::fp::bound::reference_relative_error},
-      {"recurrence_product_part", (2 + u) * u},
+      {"recurrence_turn_part", recurrence_turn_part},
+      {"recurrence_product_part", recurrence_product_part},
       {"recurrence_error_bound", recurrence_error_bound},
       {"recurrence_window", recurrence_window},
       {"recurrence_window - recurrence_error_bound", recurrence_window - recurrence_error_bound},

@@ -35,13 +35,18 @@ namespace {
 
 constexpr std::size_t recurrence_piece = 512;
 
+// The two per-part terms of the recursion above: the turn factor's error
+// (its rounding to double plus the reference's), and one step's rounding
+// relative to |a·b| + |c·d|.
+constexpr double recurrence_turn_part = 0x1p-54 + fp::bound::reference_relative_error;
+constexpr double recurrence_product_part = (2 + fp::bound::u) * fp::bound::u;
+
 // std::numbers::sqrt2 is the double just above the square root of 2, so
 // every term below is rounded up where it matters.
 constexpr double recurrence_error = [] {
-  using fp::bound::u;
   constexpr double sqrt2 = std::numbers::sqrt2;
-  constexpr double turn_error = sqrt2 * (0x1p-54 + fp::bound::reference_relative_error);
-  constexpr double step_rounding = sqrt2 * (2 + u) * u;
+  constexpr double turn_error = sqrt2 * recurrence_turn_part;
+  constexpr double step_rounding = sqrt2 * recurrence_product_part;
   double error = sqrt2 * static_cast<double>(trig_error_ulps) * 0x1p-52;
   for (std::size_t step = 0; step < recurrence_piece / 2 - 1; ++step) {
     error = error * (1 + turn_error) + turn_error + step_rounding * (1 + error) * (1 + turn_error);
