@@ -75,9 +75,8 @@ void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, fl
     }
     sample_range<typename L::vu2> samples;
     for (std::size_t k = start; k < end; k += W) {
-      const any_samples_group<W> r = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, cos_nan, sin_nan);
-      samples.add((typename L::vu2)r.samples);
-      if (fp::any_lane<vi>(r.on_halfway)) redo_products<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, r.on_halfway, stats);
+      samples.add((typename L::vu2)rotate_group_exactly<W>(in + 2 * k, out + 2 * k, c_wide, s_wide, vi{}, stats,
+                                                           cos_nan, sin_nan));
     }
     any_samples = !samples.template all_ordinary<vi>();
   }

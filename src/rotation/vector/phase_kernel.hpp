@@ -157,14 +157,6 @@ inline any_samples_group<W> rotate_group_any_samples(const float* in, float* out
   return {on_single_halfway<vi>(r.x) | on_single_halfway<vi>(r.y), r.samples};
 }
 
-// The same for finite c and s.
-template <int W>
-inline any_samples_group<W> rotate_group_any_samples(const float* in, float* out, typename lanes<W>::vd c,
-                                                     typename lanes<W>::vd s) {
-  using vu2 = typename lanes<W>::vu2;
-  return rotate_group_any_samples<W>(in, out, c, s, vu2{}, vu2{});
-}
-
 // The frames of `lanes` done again with the model's products and roundings
 // in extended, by their certain c and s (singles held as doubles).
 template <int W>
@@ -177,12 +169,29 @@ inline void redo_products(const float* in, float* out, typename lanes<W>::vd c, 
   }
 }
 
-// One group of W frames from its exact phases, with the single c and s of
-// each and the lanes whose c or s is in doubt (trig_doubt): rotated whatever
-// the samples, lanes on a halfway point done again by their products in
-// extended, and lanes whose c or s is in doubt by the reference model.
-template <int W>
+// One group of W frames turned exactly whatever the samples, by c and s
+// (as for rotate_group_any_samples) that are certain outside the lanes of
+// turn_doubt: lanes on a halfway point with a certain turn are done again by
+// their products in extended; lanes of turn_doubt are left to the caller.
 // Returns the samples read.
+template <int W>
+inline typename lanes<W>::vf2 rotate_group_exactly(const float* in, float* out, typename lanes<W>::vd c,
+                                                   typename lanes<W>::vd s, typename lanes<W>::vi turn_doubt,
+                                                   rotation_stats& stats,
+                                                   typename lanes<W>::vu2 cos_nan = typename lanes<W>::vu2(),
+                                                   typename lanes<W>::vu2 sin_nan = typename lanes<W>::vu2()) {
+  using vi = typename lanes<W>::vi;
+  const any_samples_group<W> r = rotate_group_any_samples<W>(in, out, c, s, cos_nan, sin_nan);
+  const vi redo = r.on_halfway & (vi)(turn_doubt == 0);
+  if (fp::any_lane<vi>(redo)) [[unlikely]] redo_products<W>(in, out, c, s, redo, stats);
+  return r.samples;
+}
+
+// One group of W frames from its exact phases, with the single c and s of
+// each and the lanes whose c or s is in doubt (trig_doubt): rotated exactly
+// whatever the samples, and lanes whose c or s is in doubt by the reference
+// model. Returns the samples read.
+template <int W>
 inline typename lanes<W>::vf2 settle_group(const float* in, float* out, const double* phases,
                                            const float* cos_single, const float* sin_single,
                                            typename lanes<W>::vi trig_doubt, rotation_stats& stats) {
@@ -191,16 +200,14 @@ inline typename lanes<W>::vf2 settle_group(const float* in, float* out, const do
   typename lanes<W>::vf c, s;
   std::memcpy(&c, cos_single, sizeof c);
   std::memcpy(&s, sin_single, sizeof s);
-  const any_samples_group<W> r = rotate_group_any_samples<W>(in, out, widen<vd>(c), widen<vd>(s));
-  const vi redo = r.on_halfway & (vi)(trig_doubt == 0);
-  if (fp::any_lane<vi>(redo)) redo_products<W>(in, out, widen<vd>(c), widen<vd>(s), redo, stats);
-  if (!fp::any_lane<vi>(trig_doubt)) return r.samples;
+  const typename lanes<W>::vf2 samples = rotate_group_exactly<W>(in, out, widen<vd>(c), widen<vd>(s), trig_doubt, stats);
+  if (!fp::any_lane<vi>(trig_doubt)) return samples;
   for (int l = 0; l < W; ++l) {
     if (trig_doubt[l] == 0) continue;
     reference::rotate_frame_reference(out + 2 * l, phases[l], in[2 * l], in[2 * l + 1]);
     ++stats.recomputed;
   }
-  return r.samples;
+  return samples;
 }
 
 // The same from the phases alone, sine and cosine from `sincos`.

@@ -146,12 +146,8 @@ inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, fl
     const auto s = recurrence_single<vi>(zs);
     vi lane_doubt;
     if constexpr (any_samples) {
-      const vi turn_doubt = c.doubt | s.doubt;
-      const auto products = rotate_group_any_samples<W>(in + 2 * k, out + 2 * k, c.single, s.single);
-      samples.add((typename L::vu2)products.samples);
-      const vi redo = products.on_halfway & (vi)(turn_doubt == 0);
-      if (fp::any_lane<vi>(redo)) [[unlikely]] redo_products<W>(in + 2 * k, out + 2 * k, c.single, s.single, redo, stats);
-      lane_doubt = turn_doubt;
+      lane_doubt = c.doubt | s.doubt;
+      samples.add((typename L::vu2)rotate_group_exactly<W>(in + 2 * k, out + 2 * k, c.single, s.single, lane_doubt, stats));
     } else {
       const auto products = rotate_group_by_certain_turn<W>(in + 2 * k, out + 2 * k, c.single, s.single);
       samples.add((typename L::vu2)products.samples);
