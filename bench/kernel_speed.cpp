@@ -29,14 +29,6 @@ std::vector<float> tone(std::size_t frames) {
   return samples;
 }
 
-// Samples of one class (tests/sample_classes.hpp).
-std::vector<float> samples_of(const wavrot_test::sample_class& c, std::size_t frames) {
-  std::vector<float> samples(2 * frames);
-  wavrot_test::splitmix64 random{1};
-  wavrot_test::fill_samples(c, samples.data(), samples.size(), random);
-  return samples;
-}
-
 constexpr std::size_t block = 64 * 1024;
 
 void measure(const char* name, const wavrot::vector_kernel* kernel, double rate, std::size_t total_frames,
@@ -65,7 +57,7 @@ void measure(const char* name, const wavrot::vector_kernel* kernel, double rate,
 // Every kernel at each rate on samples of each class.
 void measure_classes(std::size_t frames, const std::vector<double>& rates) {
   for (const auto& c : wavrot_test::sample_classes) {
-    const std::vector<float> in = samples_of(c, block);
+    const std::vector<float> in = wavrot_test::samples_of(c, block, 1);
     std::printf("%.*s\n", static_cast<int>(c.name.size()), c.name.data());
     for (double rate : rates) {
       for (const auto& kernel : wavrot::supported_kernels()) measure(kernel.name, &kernel, rate, frames, in);

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace wavrot_test {
 
@@ -76,6 +77,14 @@ inline const sample_class* find_class(std::string_view name) {
 template <typename Out>
 void fill_samples(const sample_class& c, Out* out, std::uint64_t n, splitmix64& random) {
   for (std::uint64_t i = 0; i < n; ++i) out[i] = std::bit_cast<Out>(c.sample(random.next()));
+}
+
+// The samples of `frames` frames of class c, from the generator seeded with `seed`.
+inline std::vector<float> samples_of(const sample_class& c, std::size_t frames, std::uint64_t seed) {
+  std::vector<float> samples(2 * frames);
+  splitmix64 random{seed};
+  fill_samples(c, samples.data(), samples.size(), random);
+  return samples;
 }
 
 } // namespace wavrot_test

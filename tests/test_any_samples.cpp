@@ -9,12 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -24,8 +22,8 @@ using namespace wavrot;
 using namespace wavrot::reference;
 using L = simd::lanes<2>;
 using wavrot_test::bits;
-
-float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+using wavrot_test::mismatches;
+using wavrot_test::single_of;
 
 struct frame_result {
   std::uint32_t x, y;
@@ -77,14 +75,14 @@ TEST(AnySamples, NanRulesEqualTheModel) {
       {"the default NaN against a NaN without payload: positive", 0xFF800000, 0x7FC00000, 0.0f, 0.5f},
       {"the default NaN against a negative one without payload", 0xFF800000, 0xFFC00000, 0.0f, 0.5f},
       {"the default NaN loses to any payload", 0x7F800000, 0xFFC00001, 0.0f, 0.0f},
-      {"NaN c and s: every result a NaN", 0x3F800000, 0xBF000000, single(0x7FC00000), single(0x7FC00000)},
-      {"NaN c against a sample's NaN", 0x7FC00100, 0x00000000, single(0xFFC00200), single(0xFFC00200)},
-      {"NaN c and infinite samples", 0x7F800000, 0xFF800000, single(0xFFC00000), single(0xFFC00000)},
+      {"NaN c and s: every result a NaN", 0x3F800000, 0xBF000000, single_of(0x7FC00000), single_of(0x7FC00000)},
+      {"NaN c against a sample's NaN", 0x7FC00100, 0x00000000, single_of(0xFFC00200), single_of(0xFFC00200)},
+      {"NaN c and infinite samples", 0x7F800000, 0xFF800000, single_of(0xFFC00000), single_of(0xFFC00000)},
       {"infinity by a finite turn: no NaN", 0x7F800000, 0x3F800000, 0.75f, -0.5f},
   };
   for (const auto& c : cases) {
-    const frame_result lanes = turn_in_lanes(single(c.a), single(c.b), c.c, c.s);
-    const frame_result model = turn_by_model(single(c.a), single(c.b), c.c, c.s);
+    const frame_result lanes = turn_in_lanes(single_of(c.a), single_of(c.b), c.c, c.s);
+    const frame_result model = turn_by_model(single_of(c.a), single_of(c.b), c.c, c.s);
     EXPECT_FALSE(lanes.in_doubt) << c.rule;
     EXPECT_EQ(lanes.x, model.x) << c.rule << std::hex << ": x " << lanes.x << ", the model's " << model.x;
     EXPECT_EQ(lanes.y, model.y) << c.rule << std::hex << ": y " << lanes.y << ", the model's " << model.y;
@@ -106,9 +104,9 @@ TEST(AnySamples, EveryPairOfSpecialValuesEqualsTheModel) {
       for (std::uint32_t c : turns) {
         for (std::uint32_t s : turns) {
           // Sines and cosines are NaN together or not at all.
-          if ((single(c) != single(c)) != (single(s) != single(s))) continue;
-          const frame_result lanes = turn_in_lanes(single(a), single(b), single(c), single(s));
-          const frame_result model = turn_by_model(single(a), single(b), single(c), single(s));
+          if ((single_of(c) != single_of(c)) != (single_of(s) != single_of(s))) continue;
+          const frame_result lanes = turn_in_lanes(single_of(a), single_of(b), single_of(c), single_of(s));
+          const frame_result model = turn_by_model(single_of(a), single_of(b), single_of(c), single_of(s));
           if (lanes.in_doubt) continue;
           ++compared;
           ASSERT_TRUE(lanes.x == model.x && lanes.y == model.y)
@@ -129,7 +127,7 @@ TEST(AnySamples, SubnormalResultsEqualTheModelOrAreOnAHalfwayPoint) {
   auto small_sample = [&random] {
     const std::uint32_t sign = static_cast<std::uint32_t>(random() & 1) << 31;
     const std::uint32_t exponent = static_cast<std::uint32_t>(random() % 24); // subnormal up to 2^-104
-    return single(sign | (exponent << 23) | static_cast<std::uint32_t>(random() & 0x7FFFFF));
+    return single_of(sign | (exponent << 23) | static_cast<std::uint32_t>(random() & 0x7FFFFF));
   };
   auto turn = [&random] { return std::ldexp(static_cast<float>(random() & 0xFFFFFF), -24 - static_cast<int>(random() % 3)); };
   int halfway = 0;
@@ -144,8 +142,8 @@ TEST(AnySamples, SubnormalResultsEqualTheModelOrAreOnAHalfwayPoint) {
     ASSERT_TRUE(lanes.x == model.x && lanes.y == model.y) << std::hexfloat << a << " " << b << " " << c << " " << s;
   }
   // Halfway by construction: 3·2^-149 · 0.5 and 2^-149 · 0.5 + 0.
-  EXPECT_TRUE(turn_in_lanes(single(3), 0.0f, 0.5f, 0.0f).in_doubt);
-  EXPECT_TRUE(turn_in_lanes(single(1), single(1), 0.5f, 0.0f).in_doubt);
+  EXPECT_TRUE(turn_in_lanes(single_of(3), 0.0f, 0.5f, 0.0f).in_doubt);
+  EXPECT_TRUE(turn_in_lanes(single_of(1), single_of(1), 0.5f, 0.0f).in_doubt);
   std::printf("%d of 300000 frames on a halfway point\n", halfway);
 }
 
@@ -160,18 +158,16 @@ TEST(AnySamples, FixedTurnOfEveryKernelEqualsTheModel) {
   for (auto& v : input) {
     const std::uint32_t r = static_cast<std::uint32_t>(random());
     // Any bits, or odd subnormals, which a turn by 0.5 leaves on a halfway point.
-    v = single(random() % 2 ? r : (r & 0x80000000) | ((r & 0x3FFF) | 1));
+    v = single_of(random() % 2 ? r : (r & 0x80000000) | ((r & 0x3FFF) | 1));
   }
   const float turns[][2] = {{0.5f, 0.5f}, {1.0f, 0.0f}, {-0.0f, 1.0f}, {0.70710677f, -0.70710677f},
-                            {single(0x7FC00000), single(0x7FC00000)}, {single(0xFFC01234), single(0xFFC01234)}};
+                            {single_of(0x7FC00000), single_of(0x7FC00000)}, {single_of(0xFFC01234), single_of(0xFFC01234)}};
   for (const auto& t : turns) {
     for (std::size_t k = 0; k < n; ++k) rotate_frame_by(&expected[2 * k], t[0], t[1], input[2 * k], input[2 * k + 1]);
     for (const auto& kernel : kernels) {
       rotation_stats stats;
       kernel.rotate_fixed(input.data(), actual.data(), n, t[0], t[1], stats);
-      std::size_t mismatches = 0;
-      for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
-      EXPECT_EQ(mismatches, 0u) << kernel.name << ", c " << t[0] << ", s " << t[1];
+      EXPECT_EQ(mismatches(actual, expected), 0u) << kernel.name << ", c " << t[0] << ", s " << t[1];
       EXPECT_EQ(stats.recomputed, 0u) << kernel.name;
     }
   }

@@ -24,6 +24,7 @@ namespace {
 
 using namespace wavrot;
 using wavrot_test::bits;
+using wavrot_test::mismatches;
 using namespace wavrot::reference;
 using wavrot_test::frame_source;
 using wavrot_test::frames_per_shard;
@@ -148,12 +149,6 @@ TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
 
-// The slow ways stay rare. Shares of 2^21 frames of a tone-like input,
-// from phase 0, that were redone from exact phases after the recurrence left
-// them in doubt, and that the reference model computed; each ceiling is
-// about three times the widest kernel's share measured when it was set
-// (at 62.5 most frames sit near a zero crossing of the sine, where the
-// recurrence's absolute bound says little).
 // Shares of `frames` frames from phase 0, the input repeated, that took each
 // slower way.
 struct fallback_shares {
@@ -172,6 +167,12 @@ fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>&
   return {share(stats.retried), share(stats.exact_products), share(stats.recomputed)};
 }
 
+// The slow ways stay rare. Shares of 2^21 frames of a tone-like input,
+// from phase 0, that were redone from exact phases after the recurrence left
+// them in doubt, and that the reference model computed; each ceiling is
+// about three times the widest kernel's share measured when it was set
+// (at 62.5 most frames sit near a zero crossing of the sine, where the
+// recurrence's absolute bound says little).
 TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   const auto kernels = supported_kernels();
   const struct { double rate, retried, recomputed; } ceilings[] = {
@@ -202,9 +203,7 @@ TEST(BlockRotation, FallbackSharesDoNotDependOnTheSamples) {
       {1.0, 0.2, 1e-5}, {1e-300, 0, 0}, {0.0, 0, 0}, {nan_value, 0, 0},
   };
   for (const auto& sample_class : wavrot_test::sample_classes) {
-    std::vector<float> input(2 << 16);
-    wavrot_test::splitmix64 random{9};
-    wavrot_test::fill_samples(sample_class, input.data(), input.size(), random);
+    const std::vector<float> input = wavrot_test::samples_of(sample_class, 1 << 16, 9);
     for (const auto& c : ceilings) {
       for (const auto& kernel : kernels) {
         const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 19);
@@ -231,9 +230,7 @@ TEST(FixedPhase, EveryKernelEqualsTheReference) {
     for (const auto& kernel : kernels) {
       rotation_stats stats;
       kernel.rotate_fixed(input.data(), actual.data(), n, c, s, stats);
-      std::size_t mismatches = 0;
-      for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
-      EXPECT_EQ(mismatches, 0u) << kernel.name << ", phase " << phase;
+      EXPECT_EQ(mismatches(actual, expected), 0u) << kernel.name << ", phase " << phase;
     }
   }
 }
@@ -258,10 +255,8 @@ TEST(BlockRotation, StalledPhasesEqualTheReference) {
       double phase = c.start;
       rotate_block(kernel, input.data(), actual.data(), frames, phase, c.step);
       EXPECT_TRUE(same_phase(phase, expected_phase)) << "start " << c.start;
-      std::size_t mismatches = 0;
-      for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
-      EXPECT_EQ(mismatches, 0u) << "start " << c.start << ", step " << c.step << ", kernel "
-                                << (kernel ? kernel->name : "reference");
+      EXPECT_EQ(mismatches(actual, expected), 0u) << "start " << c.start << ", step " << c.step << ", kernel "
+                                                  << (kernel ? kernel->name : "reference");
     }
   }
 }
@@ -334,50 +329,46 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, RunDifferential, ::testing::Range(0, 8));
 
-// Whole blocks through the phase runs and each kernel, for every rate.
-TEST(BlockRotation, EqualsReferenceForEveryRateAndWidth) {
-  const std::vector<const vector_kernel*> kernels = reference_and_supported_kernels();
-
-  frame_source source(99);
-  const std::size_t frames = 20011;
-  std::vector<float> input(2 * frames);
-  for (auto& v : input) v = source.sample();
-
+// `input`'s frames through the phase runs and each kernel in uneven pieces,
+// as the frame loop's blocks may end anywhere, at every rate: the same bits
+// and the same last phase as the reference.
+void expect_blocks_equal_reference(const std::vector<float>& input, const std::string& what) {
+  const std::size_t frames = input.size() / 2;
   for (double rate : rates) {
     const double step = compute_phase_step(rate);
     std::vector<float> expected = input;
     double expected_phase = 0.0;
     rotate_block_reference(expected.data(), frames, expected_phase, step);
-    for (const vector_kernel* kernel : kernels) {
+    for (const vector_kernel* kernel : reference_and_supported_kernels()) {
       std::vector<float> actual(input.size());
       double phase = 0.0;
-      // Uneven pieces, as the frame loop's blocks may end anywhere.
       for (std::size_t done = 0, piece = 1; done < frames; done += piece, piece = piece * 3 + 1) {
         piece = std::min(piece, frames - done);
         rotate_block(kernel, input.data() + 2 * done, actual.data() + 2 * done, piece, phase, step);
       }
-      EXPECT_TRUE(same_phase(phase, expected_phase)) << "rate " << rate;
-      std::size_t mismatches = 0;
-      for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
-      EXPECT_EQ(mismatches, 0u) << "rate " << rate << ", kernel " << (kernel ? kernel->name : "reference");
+      const std::string where = what + ", rate " + std::to_string(rate) + ", kernel " + (kernel ? kernel->name : "reference");
+      EXPECT_TRUE(same_phase(phase, expected_phase)) << where;
+      EXPECT_EQ(mismatches(actual, expected), 0u) << where;
     }
   }
+}
+
+// Whole blocks through the phase runs and each kernel, for every rate.
+TEST(BlockRotation, EqualsReferenceForEveryRateAndWidth) {
+  frame_source source(99);
+  std::vector<float> input(2 * 20011);
+  for (auto& v : input) v = source.sample();
+  expect_blocks_equal_reference(input, "mixed samples");
 }
 
 // Recordings whose samples are all of one class (ordinary, tiny,
 // any bits, a special sample every 100 frames, subnormal, NaN, infinity),
 // and one that changes class every 700 frames, so that runs switch between
-// their ways for ordinary samples and for any: whole blocks through every
-// kernel at every rate, against the reference.
+// their ways for ordinary samples and for any.
 TEST(BlockRotation, EverySampleClassEqualsTheReferenceAtEveryRate) {
-  const std::vector<const vector_kernel*> kernels = reference_and_supported_kernels();
   const std::size_t frames = 9001;
-  std::vector<std::pair<std::string, std::vector<float>>> recordings;
   for (const auto& c : wavrot_test::sample_classes) {
-    std::vector<float> samples(2 * frames);
-    wavrot_test::splitmix64 random{7};
-    wavrot_test::fill_samples(c, samples.data(), samples.size(), random);
-    recordings.emplace_back(c.name, std::move(samples));
+    expect_blocks_equal_reference(wavrot_test::samples_of(c, frames, 7), std::string(c.name) + " samples");
   }
   std::vector<float> changing(2 * frames);
   wavrot_test::splitmix64 random{8};
@@ -385,26 +376,7 @@ TEST(BlockRotation, EverySampleClassEqualsTheReferenceAtEveryRate) {
     const auto& c = wavrot_test::sample_classes[(k / 700) % wavrot_test::sample_classes.size()];
     wavrot_test::fill_samples(c, changing.data() + 2 * k, 2 * std::min<std::size_t>(700, frames - k), random);
   }
-  recordings.emplace_back("changing", std::move(changing));
-
-  for (const auto& [name, input] : recordings) {
-    for (double rate : rates) {
-      const double step = compute_phase_step(rate);
-      std::vector<float> expected = input;
-      double expected_phase = 0.0;
-      rotate_block_reference(expected.data(), frames, expected_phase, step);
-      for (const vector_kernel* kernel : kernels) {
-        if (kernel == nullptr) continue;
-        std::vector<float> actual(input.size());
-        double phase = 0.0;
-        rotation_stats stats;
-        rotate_block(kernel, input.data(), actual.data(), frames, phase, step, &stats);
-        std::size_t mismatches = 0;
-        for (std::size_t j = 0; j < actual.size(); ++j) mismatches += bits(actual[j]) != bits(expected[j]);
-        EXPECT_EQ(mismatches, 0u) << name << " samples, rate " << rate << ", kernel " << kernel->name;
-      }
-    }
-  }
+  expect_blocks_equal_reference(changing, "changing samples");
 }
 
 } // namespace

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +42,7 @@ typedef double vd8 __attribute__((vector_size(64)));
 typedef std::uint64_t vu2 __attribute__((vector_size(16)));
 
 using wavrot_test::bits;
-double double_of(std::uint64_t b) { return std::bit_cast<double>(b); }
+using wavrot_test::double_of;
 bool in_doubt(double d) { return sincos_in_doubt<std::uint64_t>(bits(d)) != 0; }
 
 // ---- MPFR ----

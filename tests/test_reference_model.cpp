@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,8 +16,7 @@ namespace {
 using namespace wavrot;
 using namespace wavrot::reference;
 using wavrot_test::bits;
-
-float single(std::uint32_t b) { return std::bit_cast<float>(b); }
+using wavrot_test::single_of;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -71,7 +69,7 @@ TEST(FrameRotation, WorkedValuesAtRateOne) {
       {0.0f, 1.0f, 0xBD4DCCFC, 0x3F7FAD3A},
       {1.0f, 1.0f, 0x3F72D06A, 0x3F864505},
       // A subnormal sample survives: flushing it would give zero.
-      {single(0x00000001), 0.0f, 0x00000001, 0x00000000},
+      {single_of(0x00000001), 0.0f, 0x00000001, 0x00000000},
   };
   for (const auto& c : cases) {
     const auto out = rotate(1.0, {c.a, c.b});
@@ -105,7 +103,7 @@ TEST(FrameRotation, RateZeroKeepsValuesAndSettlesSignedZeros) {
       {0xBF800000, 0x80000000, 0xBF800000, 0x80000000}, // -0 second, first negative: kept
   };
   for (const auto& c : cases) {
-    const auto out = rotate(0.0, {single(c.a), single(c.b)});
+    const auto out = rotate(0.0, {single_of(c.a), single_of(c.b)});
     EXPECT_EQ(bits(out[0]), c.x) << std::hex << c.a << " " << c.b;
     EXPECT_EQ(bits(out[1]), c.y) << std::hex << c.a << " " << c.b;
   }

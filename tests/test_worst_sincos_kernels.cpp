@@ -4,6 +4,7 @@
 // for bit, at every vector width, for given phases and for closed-form runs;
 // so exactness rests on the bound and the doubt tests alone, not on how much
 // better than its bound our sincos happens to be.
+#include "bits.hpp"
 #include "frame_source.hpp"
 #include "rotation/phase_run.hpp"
 #include "rotation/reference/reference_model.hpp"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -23,13 +23,7 @@ namespace {
 using namespace wavrot;
 using namespace wavrot::reference;
 
-std::size_t mismatches(const std::vector<float>& actual, const std::vector<float>& expected) {
-  std::size_t count = 0;
-  for (std::size_t j = 0; j < actual.size(); ++j) {
-    count += std::bit_cast<std::uint32_t>(actual[j]) != std::bit_cast<std::uint32_t>(expected[j]);
-  }
-  return count;
-}
+using wavrot_test::mismatches;
 
 template <int W>
 void expect_given_phases_exact(std::uint64_t seed) {
