@@ -13,11 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: wavrot_kernel NAME ARGS...\n");
     return 2;
   }
-  static const auto kernels = wavrot::supported_kernels();
-  const wavrot::vector_kernel* chosen = nullptr;
-  for (const auto& k : kernels) {
-    if (std::strcmp(k.name, argv[1]) == 0) chosen = &k;
-  }
+  const wavrot::vector_kernel* chosen = wavrot::supported_kernel(argv[1]);
   if (chosen == nullptr && std::strcmp(argv[1], "reference") != 0) {
     std::fprintf(stderr, "wavrot_kernel: kernel '%s' not available here\n", argv[1]);
     return 2;

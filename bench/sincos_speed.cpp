@@ -5,10 +5,8 @@
 #include "sincos_speed.hpp"
 #include "rotation/kernel_choice.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -43,10 +41,7 @@ int main() {
   };
   // A width is timed where the tool runs the kernel of the same instruction
   // set, which is built for the same x86-64 level: the tool's own choice.
-  const auto tool_runs = [kernels = wavrot::supported_kernels()](const char* isa) {
-    return std::any_of(kernels.begin(), kernels.end(),
-                       [isa](const wavrot::vector_kernel& k) { return std::strcmp(k.name, isa) == 0; });
-  };
+  const auto tool_runs = [](const char* isa) { return wavrot::supported_kernel(isa) != nullptr; };
   const width widths[] = {
 #define WAVROT_INSTRUCTION_SET(name, width, runs) {#name, width, tool_runs(#name), name::time_sincos},
 #include "sincos_speed_instruction_sets.inc"

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -359,10 +358,7 @@ TEST(PhaseSincos, SameBitsOnEveryInstructionSet) {
   };
   // A set is compared where the tool runs the kernel of the same set, which
   // is built with the same flags: at least the narrowest, on every processor.
-  const auto tool_runs = [kernels = supported_kernels()](const char* name) {
-    return std::any_of(kernels.begin(), kernels.end(),
-                       [name](const vector_kernel& k) { return std::strcmp(k.name, name) == 0; });
-  };
+  const auto tool_runs = [](const char* name) { return supported_kernel(name) != nullptr; };
   int run = 0;
   for (const isa& set : isas) {
     if (!tool_runs(set.name)) continue;

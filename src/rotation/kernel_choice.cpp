@@ -56,9 +56,22 @@ std::vector<vector_kernel> supported_kernels() {
   return kernels;
 }
 
-const vector_kernel* widest_kernel() {
+namespace {
+
+const std::vector<vector_kernel>& kernels_here() {
   static const std::vector<vector_kernel> kernels = supported_kernels();
-  return &kernels.front();
+  return kernels;
+}
+
+} // namespace
+
+const vector_kernel* widest_kernel() { return &kernels_here().front(); }
+
+const vector_kernel* supported_kernel(std::string_view name) {
+  for (const vector_kernel& kernel : kernels_here()) {
+    if (kernel.name == name) return &kernel;
+  }
+  return nullptr;
 }
 
 } // namespace wavrot

@@ -2,6 +2,7 @@
 // The vector kernels this build has, and which of them this processor runs.
 #include "rotation/kernel_interface.hpp"
 
+#include <string_view>
 #include <vector>
 
 namespace wavrot {
@@ -12,5 +13,7 @@ namespace wavrot {
 std::vector<vector_kernel> supported_kernels();
 // The first of them.
 const vector_kernel* widest_kernel();
+// The one of them with that name, or null.
+const vector_kernel* supported_kernel(std::string_view name);
 
 } // namespace wavrot
