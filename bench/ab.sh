@@ -18,6 +18,7 @@ dir=${4:-$(mktemp -d /tmp/wavrot-ab.XXXXXX)}
 mkdir -p "$dir"
 
 source bench/common.sh
+make_tone_recording
 for side in a b; do
   mkdir -p "$dir/$side"
   ln -sf ../rec.wav "$dir/$side/rec.wav"
@@ -29,12 +30,7 @@ declare -A binary=([a]=$binary_a [b]=$binary_b)
 # One run in microseconds: CASE is existing or fresh.
 time_run() { # SIDE CASE
   [[ $2 == fresh ]] && rm -f "$dir/$1/rec_rot.wav"
-  sync
-  local start end
-  start=$(date +%s%N)
-  (cd "$dir/$1" && "${binary[$1]}" rec.wav)
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000)) >>"$dir/$1/times.$2"
+  time_run_in "times.$2" "$dir/$1" "${binary[$1]}" rec.wav
 }
 for side in a b; do (cd "$dir/$side" && "${binary[$side]}" rec.wav); done # warm-up
 for ((r = 0; r < rounds; r++)); do
@@ -46,13 +42,13 @@ for ((r = 0; r < rounds; r++)); do
 done
 cmp -s "$dir/a/rec_rot.wav" "$dir/b/rec_rot.wav" && same=yes || same=NO
 
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores"
+echo "machine: $(machine)"
 echo "A: $binary_a"
 echo "B: $binary_b"
-echo "recording: $(stat -L -c %s "$dir/rec.wav") bytes on $(df -T "$dir" | awk 'NR == 2 {print $2}'), rate 1; $rounds rounds"
+echo "recording: $(stat -L -c %s "$dir/rec.wav") bytes on $(filesystem_of "$dir"), rate 1; $rounds rounds"
 printf '%-10s %10s %10s %10s\n' output "A s" "B s" "B / A"
 for case in existing fresh; do
-  ratio=$(paste "$dir/b/times.$case" "$dir/a/times.$case" | awk '{print $1 / $2}' | median)
+  ratio=$(median_ratio "$dir/b/times.$case" "$dir/a/times.$case")
   awk -v c="$case" -v a="$(median <"$dir/a/times.$case")" -v b="$(median <"$dir/b/times.$case")" -v q="$ratio" \
     'BEGIN {printf "%-10s %10.3f %10.3f %10.3f\n", c, a / 1e6, b / 1e6, q}'
 done

@@ -41,29 +41,21 @@ for c in "${classes[@]}"; do
   rm -f "$dir/$c/times"
 done
 
-# Wall time of one run, in microseconds. A sync first keeps a run from
-# waiting for the writeback of the one before.
-time_class() {
-  local start end
-  sync
-  start=$(date +%s%N)
-  (cd "$dir/$1" && "$binary" rec.wav)
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000)) >>"$dir/$1/times"
-}
+# Wall time of one run, in microseconds.
+time_class() { time_run_in times "$dir/$1" "$binary" rec.wav; }
 # Each round starts one class further on, so that no class always runs
 # first or after the same one.
 for ((r = 0; r < rounds; r++)); do
   for ((i = 0; i < ${#classes[@]}; i++)); do time_class "${classes[(i + r) % ${#classes[@]}]}"; done
 done
 
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores;" \
+echo "machine: $(machine);" \
   "binary: $binary"
-echo "recordings: $mib MiB of frames each on $(df -T "$dir" | awk 'NR == 2 {print $2}'), rate 1; $rounds rounds"
+echo "recordings: $mib MiB of frames each on $(filesystem_of "$dir"), rate 1; $rounds rounds"
 printf '%-16s %10s %16s\n' samples "median s" "/ ordinary"
 for c in "${classes[@]}"; do
   # The median of the round-by-round ratios to the ordinary recording.
-  ratio=$(paste "$dir/$c/times" "$dir/ordinary/times" | awk '{print $1 / $2}' | median)
+  ratio=$(median_ratio "$dir/$c/times" "$dir/ordinary/times")
   awk -v c="$c" -v w="$(median <"$dir/$c/times")" -v q="$ratio" 'BEGIN {printf "%-16s %10.3f %16.2f\n", c, w / 1e6, q}'
 done
 echo

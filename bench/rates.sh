@@ -15,6 +15,7 @@ dir=${2:-$(mktemp -d /tmp/wavrot-rates.XXXXXX)}
 mkdir -p "$dir"
 
 source bench/common.sh
+make_tone_recording
 rates=(1 0.7 62.5 3e7 1e12 1e15 1.7976931348623157e308 1e-30 1e-300 4.9e-324 0 inf nan)
 for i in "${!rates[@]}"; do
   mkdir -p "$dir/$i"
@@ -30,9 +31,9 @@ for ((r = 0; r < rounds; r++)); do
 done
 
 base=$(awk '{print $1}' "$dir/0/times" | median)
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores;" \
+echo "machine: $(machine);" \
   "widest kernel: $("$root/build/bench/kernel_speed" 65536 1 | awk 'NR == 1 {print $1}')"
-echo "recording: $(stat -L -c %s "$dir/rec.wav") bytes on $(df -T "$dir" | awk 'NR == 2 {print $2}'); $rounds rounds"
+echo "recording: $(stat -L -c %s "$dir/rec.wav") bytes on $(filesystem_of "$dir"); $rounds rounds"
 printf '%-24s %10s %10s %10s\n' rate "median s" "peak MiB" "/ rate 1"
 for i in "${!rates[@]}"; do
   awk -v rate="${rates[$i]}" -v w="$(awk '{print $1}' "$dir/$i/times" | median)" \

@@ -19,6 +19,7 @@ dir=${2:-$(mktemp -d /tmp/wavrot-bench.XXXXXX)}
 mkdir -p "$dir"
 
 source bench/common.sh
+make_tone_recording
 echo 1.0 >"$dir/df.txt"
 cd "$dir"
 
@@ -82,9 +83,9 @@ if cmp -s rec_rot.wav fast_out.wav; then identical=yes; else identical=NO; fi
 wall() { awk '{print $1}' "times.$1" | median; }
 peak() { awk '{print $2}' "times.$1" | sort -n | tail -1; }
 
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores;" \
+echo "machine: $(machine);" \
   "vector kernels: ${kernels}(widest: ${widest:-none})"
-echo "recording: $(stat -c %s rec.wav) bytes in $dir ($(df -T . | awk 'NR == 2 {print $2}'))"
+echo "recording: $(stat -c %s rec.wav) bytes in $dir ($(filesystem_of .))"
 echo "cat: cat rec.wav > out.wav (an in-kernel copy); copy: dd bs=1M (read and write through user space)"
 if [[ -x $volk ]]; then
   echo "volk: VOLK's $rotator, 1 MiB chunks (single-precision phasor, not exact); kernel: $volk_kernel"
@@ -112,12 +113,7 @@ paired=(wavrot cat)
 [[ -x $volk ]] && paired+=(volk)
 time_output_case() { # NAME fresh|existing
   [[ $2 == fresh ]] && rm -f "${output_of[$1]}"
-  sync
-  local start end
-  start=$(date +%s%N)
-  sh -c "${command[$1]}"
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000)) >>"times.$1.$2"
+  time_run_in "times.$1.$2" . sh -c "${command[$1]}"
 }
 for ((r = 0; r < rounds; r++)); do
   for case in fresh existing; do
