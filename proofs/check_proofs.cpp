@@ -235,10 +235,10 @@ int main(int argc, char** argv) {
     }
   }
   const std::map<std::string, run_result> runs = run_scripts(scripts, script_dir, 3);
+  std::map<std::string, std::vector<std::string>> stale; // each script's stale copies of constants
   for (const std::string& script : scripts) {
-    for (const std::string& m : stale_copies(read_file(script_dir + script), constants)) {
-      std::printf("%s: %s\n", script.c_str(), m.c_str());
-    }
+    stale[script] = stale_copies(read_file(script_dir + script), constants);
+    for (const std::string& m : stale[script]) std::printf("%s: %s\n", script.c_str(), m.c_str());
   }
 
   int failures = 0;
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
       proven = b.derive(proven_by_name);
     } else {
       const run_result& run = runs.at(b.script);
-      if (!stale_copies(read_file(script_dir + b.script), constants).empty()) {
+      if (!stale.at(b.script).empty()) {
         problems.push_back("its copies of the source's constants are stale");
       }
       if (run.status != 0) {

@@ -4,22 +4,18 @@
 // rounding point and each special case of each operation, one per edge
 // class, with the share of the run each gets. x86-64 only.
 #include "rotation/reference/extended/extended.hpp"
+#include "splitmix64.hpp"
 
 #include <cstdint>
 #include <span>
 
 namespace wavrot_test {
 
-// splitmix64: fast, and each shard's stream is fixed by its seed.
+// Random bits and choices from splitmix64: each shard's stream is fixed by its seed.
 class random_bits {
  public:
-  explicit random_bits(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t operator()() {
-    std::uint64_t z = state_ += 0x9E3779B97F4A7C15;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
+  explicit random_bits(std::uint64_t seed) : generator_{seed} {}
+  std::uint64_t operator()() { return generator_.next(); }
   int between(int lo, int hi) { // inclusive
     __extension__ typedef unsigned __int128 wide;
     return lo + static_cast<int>((static_cast<wide>((*this)()) * static_cast<std::uint64_t>(hi - lo + 1)) >> 64);
@@ -28,7 +24,7 @@ class random_bits {
   bool one_in(int n) { return between(1, n) == 1; }
 
  private:
-  std::uint64_t state_;
+  splitmix64 generator_;
 };
 
 enum class operation { phase_step, phase_advance, rotated_x, rotated_y, add, subtract, multiply, divide,

@@ -4,6 +4,8 @@
 // overflowing receiver (NaN, infinity), a decaying filter (subnormals) or
 // near-silence (tiny values) writes. The same bits on every machine (splitmix64, no
 // <random> distributions).
+#include "splitmix64.hpp"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -12,15 +14,6 @@
 
 namespace wavrot_test {
 
-struct splitmix64 {
-  std::uint64_t state;
-  std::uint64_t next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-};
 
 // [1, 2) with 23 random fraction bits, as a single's bits.
 inline std::uint32_t one_to_two(std::uint64_t r) { return 0x3F800000u | static_cast<std::uint32_t>(r & 0x7FFFFF); }

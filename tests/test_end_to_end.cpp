@@ -18,10 +18,7 @@ namespace {
 
 using namespace wavrot_test;
 
-class EndToEnd : public scratch_test {
- protected:
-  tool_result run(const std::vector<std::string>& arguments) { return run_tool(dir_.path(), arguments); }
-};
+using EndToEnd = tool_test;
 
 TEST_F(EndToEnd, RotatesRecordingExactlyAndSilently) {
   const std::string input = recording(5000, 3);

@@ -6,6 +6,7 @@
 // library's extended result is not correctly rounded and that changes a
 // single; each such frame is shown.
 #include "bits.hpp"
+#include "extended_operands.hpp"
 #include "extended_value.hpp"
 #include "frame_source.hpp"
 #include "rotation/reference/reference_model.hpp"
@@ -17,7 +18,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -27,14 +27,6 @@ namespace {
 using wavrot_test::bits;
 using wavrot_test::frames_per_shard;
 namespace x87_model = wavrot_test::x87_model;
-
-// The 80 bits of an x87 value against an extended value's.
-bool same_bits(long double x, wavrot::reference::extended e) {
-  wavrot::reference::extended bits_of_x;
-  std::memcpy(&bits_of_x.significand, &x, 8);
-  std::memcpy(&bits_of_x.sign_exponent, reinterpret_cast<const char*>(&x) + 8, 2);
-  return bits_of_x == e;
-}
 
 struct oracle_counts {
   std::uint64_t frames = 0, phases = 0, steps = 0;
@@ -53,7 +45,7 @@ void compare_frame(double phase, float a, float b, oracle_counts& counts) {
   ++counts.differing;
   const auto exact = wavrot::reference::sincos_extended(phase);
   const long double library_cos = x87_model::cosine(phase), library_sin = x87_model::sine(phase);
-  const bool library_misrounded = !same_bits(library_cos, exact.cos) || !same_bits(library_sin, exact.sin);
+  const bool library_misrounded = wavrot_test::result(library_cos) != exact.cos || wavrot_test::result(library_sin) != exact.sin;
   counts.unexplained += !library_misrounded;
   std::printf("phase %a, samples %08x %08x: %08x %08x, x87 model %08x %08x; cosl %La, sinl %La, correctly rounded "
               "%La, %La\n",
