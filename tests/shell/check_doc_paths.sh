@@ -25,10 +25,7 @@ code_paths() {
     sed -E 's/^[^a-z]//; s/\.+$//' | awk '!seen[$0]++' || true
 }
 
-# The targets of a Markdown file's relative links, anchors dropped.
-link_targets() {
-  grep -oE '\]\([^)[:space:]]+\)' "$1" | sed -E 's/^\]\(//; s/\)$//; s/#.*//' | grep -vE '^([a-z]+:|$)' || true
-}
+source "$(dirname "$0")/doc_links.sh"
 
 # Whether a path relative to directory $1 exists; * and {a,b} allowed, every
 # alternative of a brace must exist.

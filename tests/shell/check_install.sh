@@ -21,9 +21,10 @@ done
 [[ -x $prefix/bin/wavrot ]] || fail "bin/wavrot is not executable"
 # Every relative link of the installed README leads to an installed file.
 readme=$prefix/share/doc/wavrot/README.md
-for link in $(grep -o '](\([^)#:]*\))' "$readme" | sed 's/^](//; s/)$//'); do
+source "$(dirname "$0")/doc_links.sh"
+while IFS= read -r link; do
   [[ -f $(dirname "$readme")/$link ]] || fail "the installed README links to $link, which is not installed"
-done
+done < <(link_targets "$readme")
 
 source "$(dirname "$0")/same_output.sh"
 expect_same_output installed "$prefix/bin/wavrot" 1000 48000 2.5 abc
