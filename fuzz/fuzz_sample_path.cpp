@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(input.open(in_path), "the input opens");
     wavrot::output_file output;
     check(output.create(out_path, input), "the output is created");
-    header_length = wavrot::pass_header(input, output);
+    const auto passed = wavrot::pass_header(input, output);
+    check(passed.has_value(), "a file that stays as it is has its header passed");
+    header_length = passed.value_or(0);
     wavrot::rotate_frames(input, output, phase_step, header_length, {wavrot::widest_kernel(), {}});
     output.close();
     input.close();

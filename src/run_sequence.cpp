@@ -99,8 +99,9 @@ int run(int argc, char** argv, const frame_loop_settings& settings) {
   output.create(output_path, input);
 
   if (input.is_open() && output.is_open()) {
-    const std::size_t header_length = pass_header(input, output);
-    rotate_frames(input, output, phase_step, header_length, settings);
+    if (const auto header_length = pass_header(input, output)) {
+      rotate_frames(input, output, phase_step, *header_length, settings);
+    }
   }
   output.close();
   input.close();

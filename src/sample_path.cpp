@@ -4,6 +4,7 @@
 #include "sound_file.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace wavrot {
@@ -13,12 +14,17 @@ namespace {
 // The header ends with the first "data" tag and the data chunk's size after it.
 constexpr std::string_view data_tag = "data";
 constexpr std::size_t chunk_size_bytes = 4;
+static_assert(longest_header_length == search_window_length + chunk_size_bytes);
+
+// Where the first tag starts, or npos.
+std::size_t data_tag_at(const unsigned char* window, std::size_t length) {
+  return std::string_view(reinterpret_cast<const char*>(window), length).find(data_tag);
+}
 
 } // namespace
 
 std::size_t header_length_of(const unsigned char* window, std::size_t length) {
-  const std::string_view bytes(reinterpret_cast<const char*>(window), length);
-  const std::size_t tag = bytes.find(data_tag);
+  const std::size_t tag = data_tag_at(window, length);
   return tag == std::string_view::npos ? no_tag_header_length : tag + data_tag.size() + chunk_size_bytes;
 }
 
@@ -27,19 +33,38 @@ std::uint64_t count_frames(std::uint64_t input_length, std::size_t header_length
   return (input_length - header_length) / frame_bytes;
 }
 
-std::size_t pass_header(input_file& input, output_file& output) {
-  unsigned char window[search_window_length];
-  const std::size_t window_length = input.read(window, sizeof window);
-  const std::size_t header_length = header_length_of(window, window_length);
+namespace {
 
-  // A fresh read from the start: a tag late in the window takes bytes past it.
-  input.rewind();
-  // After a failed read the header's length is not known.
-  if (input.read_failed()) return header_length;
-  // Room for the longest header: a tag at the window's end, and the size after it.
-  unsigned char header[search_window_length + chunk_size_bytes];
-  const std::size_t copied = input.read(header, header_length);
-  if (copied > 0) output.write(header, copied);
+// Whether the header found in `got` bytes, fewer than the file held when it
+// was opened, is the file's own: all of it must have come, and where it ends
+// must be sure. A tag among the bytes read is also the first of the whole
+// window; without one, the bytes that did not come may have held it.
+bool header_in_hand(const unsigned char* head, std::size_t got, std::size_t header_length,
+                    std::uint64_t input_length) {
+  const bool tag_found = data_tag_at(head, std::min(got, search_window_length)) != std::string_view::npos;
+  const bool window_whole = got >= std::min<std::uint64_t>(search_window_length, input_length);
+  return got >= header_length && (tag_found || window_whole);
+}
+
+} // namespace
+
+std::optional<std::size_t> pass_header(input_file& input, output_file& output) {
+  // One read takes the window and the longest header with it, so the header
+  // is written only once every byte of it is in hand, or not at all.
+  unsigned char head[longest_header_length];
+  const std::size_t got = input.read(head, sizeof head);
+  if (input.read_failed()) return std::nullopt;
+  const std::size_t header_length = header_length_of(head, std::min(got, search_window_length));
+
+  // Fewer bytes than the file held at open: it was cut since.
+  if (got < std::min<std::uint64_t>(sizeof head, input.length())) {
+    input.note_short_read();
+    if (!header_in_hand(head, got, header_length, input.length())) return std::nullopt;
+  }
+  // A file shorter than its header is copied whole.
+  output.write(head, std::min(header_length, got));
+  // The frames start right after the header, within the bytes just read.
+  input.seek(header_length);
   return header_length;
 }
 

@@ -78,8 +78,8 @@ std::size_t input_file::read(void* buffer, std::size_t n) {
   return done;
 }
 
-void input_file::rewind() {
-  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) {
+void input_file::seek(std::uint64_t offset) {
+  if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
     read_failed_ = true;
     fail("cannot read input", errno);
   }

@@ -70,7 +70,8 @@ class input_file : public sound_file {
   std::size_t read(void* buffer, std::size_t n);
   // A read failed: the bytes after it are not known.
   bool read_failed() const { return read_failed_; }
-  void rewind();
+  // Moves to byte `offset`; a failure counts as a read error.
+  void seek(std::uint64_t offset);
   // Length in bytes when the file was opened: the frames are counted from it,
   // so a file cut short since then ends early instead of looking shorter.
   std::uint64_t length() const { return length_; }

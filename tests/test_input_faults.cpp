@@ -157,6 +157,90 @@ TEST_F(Faults, ReadErrorEndsTheOutputAfterTheLastWholeFrameRead) {
   }
 }
 
+// A read error while the header is read, whichever of the file's reads the
+// disk goes bad at: the header is written whole or not at all, so the output
+// is always the header and whole frames, or nothing.
+struct header_read_error_case {
+  const char* what;
+  std::string input;
+  std::size_t header_length;
+  std::uint64_t bad_byte;
+  int first_failing_read;
+};
+
+// A recording whose "data" tag sits at byte 250, so that its header runs
+// past the 256-byte window to byte 258.
+std::string recording_with_late_tag() {
+  return std::string(250, 'x') + "data" + std::string("\x10\x27\0\0", 4) + recording(2000).substr(header);
+}
+
+TEST_F(Faults, ReadErrorWhileTheHeaderIsReadWritesNoPartOfIt) {
+  const header_read_error_case cases[] = {
+      {"in the header, from the first read", recording(2000), header, 20, 1},
+      {"in the header, from the second read", recording(2000), header, 20, 2},
+      {"past the window, in a header that runs past it", recording_with_late_tag(), 258, 256, 1},
+      {"past the window, from the second read", recording_with_late_tag(), 258, 256, 2},
+  };
+  write("df.txt", "0.7");
+  for (const header_read_error_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("rec.wav", c.input);
+    const std::string expected = rotated(c.input, c.header_length, 0.7);
+    run_options options;
+    options.environment = preloaded_faults({"WAVROT_FAILING_READS=" + file_identity(dir_ / "rec.wav") + ":" +
+                                            std::to_string(c.bad_byte) + ":" + std::to_string(c.first_failing_read)});
+    expect_failure(run({"rec.wav"}, options), "cannot read input 'rec.wav': Input/output error");
+    const std::string output = read("rec_rot.wav");
+    EXPECT_TRUE(is_prefix(output, expected));
+    if (!output.empty()) {
+      EXPECT_GE(output.size(), c.header_length);
+      EXPECT_EQ((output.size() - c.header_length) % wavrot::frame_bytes, 0u) << output.size() << " bytes";
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The input found shorter than when it was opened, by the reads of its
+// header: the run fails with "the file ended early", and the header is
+// written only when all of it came and where it ends is sure. A file that
+// its reads find whole is rotated as it is.
+
+struct header_cut_case {
+  const char* what;
+  std::string input;
+  std::string ending;   // "OFFSET:FIRST:LAST" of the reads that find the file ending early
+  bool fails;
+  std::string output;
+};
+
+TEST_F(Faults, InputCutWhileTheHeaderIsRead) {
+  const std::string frames4 = recording(4), frames100 = recording(100), header_alone = recording(0);
+  const header_cut_case cases[] = {
+      {"cut in the header, before the tag", frames100, "20:1:0", true, ""},
+      {"cut in the header, after the tag", frames100, "40:1:0", true, ""},
+      // The frames are counted from the length at open; the header is sure.
+      {"cut after the header", frames100, "60:1:0", true, rotated_after_cut(frames100, 60, 0.7)},
+      {"seen cut by the first reads only, then whole", frames4, "30:1:2", true, ""},
+      {"a header alone, cut after it was read", header_alone, "20:2:0", false, header_alone},
+  };
+  write("df.txt", "0.7");
+  for (const header_cut_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("rec.wav", c.input);
+    write("rec_rot.wav", "an earlier output");
+    run_options options;
+    options.environment = preloaded_faults({"WAVROT_ENDING_READS=" + file_identity(dir_ / "rec.wav") + ":" + c.ending});
+    const tool_result result = run({"rec.wav"}, options);
+    if (c.fails) {
+      expect_failure(result, "cannot read input 'rec.wav': the file ended early");
+    } else {
+      expect_success(result);
+    }
+    EXPECT_TRUE(same_bytes(read("rec_rot.wav"), c.output));
+    EXPECT_TRUE(same_bytes(read("rec.wav"), c.input));
+  }
+}
+
 // Several failures in one run: the first met is reported, whichever file met
 // it. The input's reads and the output's close fail through the preloaded
 // library; the output's writes stop at a file size limit.

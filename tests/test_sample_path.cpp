@@ -73,7 +73,7 @@ class SamplePathFiles : public wavrot_test::scratch_test {
     EXPECT_TRUE(input.open(path_of("in.wav")));
     output_file output;
     EXPECT_TRUE(output.create(path_of("out.wav"), input));
-    const std::size_t length = pass_header(input, output);
+    const std::size_t length = pass_header(input, output).value_or(0);
     if (header_length) *header_length = length;
     rotate_frames(input, output, compute_phase_step(rate), length, {widest_kernel(), {}});
     output.close();
