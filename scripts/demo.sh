@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Shows wavrot at work: installs what is missing, builds, writes a complex
-# test tone as a stereo float WAVE file, shifts it with wavrot, measures the
-# tone before and after and draws both spectra into build/demo/spectrum.png.
+# Shows wavrot at work: installs what is missing of what building and the
+# demo need (scripts/install_deps.sh demo: no test or cross tools), builds the
+# tool and its two helpers in build-demo/, writes a complex test tone as a
+# stereo float WAVE file, shifts it with wavrot, measures the tone before and
+# after and draws both spectra into build-demo/demo/spectrum.png.
 #
 #   bash scripts/demo.sh [RATE [TONE_HZ [SAMPLE_RATE]]]
 #
@@ -19,25 +21,28 @@ rate=${1:-2.5}
 tone=${2:-1000}
 fs=${3:-48000}
 
-echo "==> installing what is missing"
-bash scripts/install_deps.sh
+echo "==> installing what is missing for building and the demo"
+bash scripts/install_deps.sh demo
 echo "==> building"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j
+# Without the tests, which need GoogleTest, and in a directory of its own, so
+# that the test command's build/ keeps its tests.
+build=$repo/build-demo
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$build" -j "$(nproc)" --target wavrot make_tone measure_tone
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wavrot-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 echo "==> running the demo in $work"
-"$repo/build/demo/make_tone" "$work/tone.wav" "$tone" "$fs" 1 0.5
+"$build/demo/make_tone" "$work/tone.wav" "$tone" "$fs" 1 0.5
 printf '%s\n' "$rate" >"$work/df.txt"
 
 set +e
-(cd "$work" && "$repo/build/wavrot" tone.wav)
+(cd "$work" && "$build/wavrot" tone.wav)
 status=$?
 set -e
 
-read -r in_freq in_fs < <("$repo/build/demo/measure_tone" -q "$work/tone.wav")
+read -r in_freq in_fs < <("$build/demo/measure_tone" -q "$work/tone.wav")
 size_in=$(stat -c %s "$work/tone.wav")
 
 echo
@@ -51,7 +56,7 @@ if [[ $status -ne 0 || ! -s $work/tone_rot.wav ]]; then
   exit 1
 fi
 
-read -r out_freq _ < <("$repo/build/demo/measure_tone" -q "$work/tone_rot.wav")
+read -r out_freq _ < <("$build/demo/measure_tone" -q "$work/tone_rot.wav")
 size_out=$(stat -c %s "$work/tone_rot.wav")
 if cmp -s -n 44 "$work/tone.wav" "$work/tone_rot.wav"; then header="44-byte header copied unchanged"; else header="header DIFFERS"; fi
 
@@ -70,13 +75,13 @@ echo "measured shift:  $measured Hz"
 
 # The picture: both spectra from -fs/2 to +fs/2, kept after the scratch
 # directory is gone.
-picture=$repo/build/demo/spectrum.png
+picture=$build/demo/spectrum.png
 gnuplot=${GNUPLOT:-gnuplot}
 rm -f "$picture"
 if ! command -v "$gnuplot" >/dev/null 2>&1; then
-  echo "picture:         none drawn: $gnuplot not found (install gnuplot-nox, e.g. with scripts/install_deps.sh)"
-elif "$repo/build/demo/measure_tone" --spectrum "$work/tone.wav" >"$work/before.txt" &&
-     "$repo/build/demo/measure_tone" --spectrum "$work/tone_rot.wav" >"$work/after.txt" &&
+  echo "picture:         none drawn: $gnuplot not found (install gnuplot-nox, e.g. with scripts/install_deps.sh demo)"
+elif "$build/demo/measure_tone" --spectrum "$work/tone.wav" >"$work/before.txt" &&
+     "$build/demo/measure_tone" --spectrum "$work/tone_rot.wav" >"$work/after.txt" &&
      "$gnuplot" -e "before='$work/before.txt'; after='$work/after.txt'; out='$picture'; rate='$rate'" \
                 -e "fs=$in_fs; shift=$expected; f_in=$in_freq; f_out=$out_freq" "$repo/demo/spectrum.gp" &&
      [[ -s $picture ]]; then

@@ -16,7 +16,8 @@
 # WAVROT_FUZZ_SECONDS sets the fuzz time per target (default 25; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_deps.sh
+# Every tier: the test tools, and on x86-64 the cross compilers and qemu.
+bash scripts/install_deps.sh cross
 jobs=$(nproc)
 
 echo "==> Release build, all tests but the long ones"
