@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# The README's batch recipe ("Many recordings") works as written: its code
-# block, taken from README.md with /data/iq pointing at a folder of
-# recordings made here, runs in bash and in sh over good recordings and bad
-# ones. Each bad one is reported on a line that names its directory and
-# leaves no output behind; each good one comes back under its own name with
-# the bytes a direct wavrot run gives.
+# The batch recipe works as written, as the README gives it ("Many
+# recordings") and as the manual page does (EXAMPLES, rendered by man): each
+# taken from its document with /data/iq pointing at a folder of recordings
+# made here, runs in bash and in sh over good recordings and bad ones. Each
+# bad one is reported on a line that names its directory and leaves no output
+# behind; each good one comes back under its own name with the bytes a direct
+# wavrot run gives.
 #
 #   check_batch_recipe.sh SOURCE_DIR WAVROT MAKE_TONE
 set -euo pipefail
 source_dir=$1 wavrot=$(realpath "$2") make_tone=$(realpath "$3")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The first sh block after the heading, fences left out.
-recipe=$(awk '/^## Many recordings/ { section = 1; next }
-              section && /^```sh$/ { inside = 1; next }
-              inside && /^```$/ { exit }
-              inside { print }' "$source_dir/README.md")
-[[ $recipe == *"/data/iq/"* ]] || fail "no recipe over /data/iq under \"## Many recordings\" in README.md:"$'\n'"$recipe"
+# The README's first sh block after the heading, fences left out.
+readme_recipe=$(awk '/^## Many recordings/ { section = 1; next }
+                     section && /^```sh$/ { inside = 1; next }
+                     inside && /^```$/ { exit }
+                     inside { print }' "$source_dir/README.md")
+# The manual page's example from its first line to the blank line after it.
+man_recipe=$(LC_ALL=C MANWIDTH=200 man -l "$source_dir/man/wavrot.1" 2>/dev/null |
+  awk '/^EXAMPLES/ { examples = 1 } examples && /for f in \/data\/iq/ { inside = 1 }
+       inside && /^$/ { exit } inside { print }')
+declare -A recipes=([README.md]=$readme_recipe [wavrot.1]=$man_recipe)
+for document in "${!recipes[@]}"; do
+  [[ ${recipes[$document]} == *"/data/iq/"* ]] ||
+    fail "no batch recipe over /data/iq found in $document:"$'\n'"${recipes[$document]}"
+done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wavrot-batch-recipe.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -48,8 +57,10 @@ for name in "${names[@]}"; do
   (cd "$scratch/direct/$name" && echo 2.5 >df.txt && "$wavrot" "$name.wav") || fail "the direct run on $name.wav failed"
 done
 
-for shell in bash sh; do
-  work=$scratch/$shell
+for run in {README.md,wavrot.1}\ {bash,sh}; do
+  read -r document shell <<<"$run"
+  recipe=${recipes[$document]}
+  work=$scratch/$document-$shell
   mkdir "$work"
   status=0
   (cd "$work" && PATH=$scratch/bin:$PATH "$shell" -c "${recipe//\/data\/iq\//$scratch/iq/}") \
@@ -57,18 +68,18 @@ for shell in bash sh; do
   errors=$(<"$work.err")
   for name in "${bad[@]}"; do
     grep -qx "batch/$name: wavrot: cannot open input 'rec.wav': .*" "$work.err" ||
-      fail "$shell: no line names the failed recording $name; the recipe printed"$'\n'"$errors"
+      fail "$document in $shell: no line names the failed recording $name; the recipe printed"$'\n'"$errors"
     [[ ! -e $work/batch/$name/rec_rot.wav && ! -e $work/rotated/${name}_rot.wav ]] ||
-      fail "$shell: the failed recording $name left an output:"$'\n'"$(cd "$work" && ls -l batch/"$name" rotated)"
+      fail "$document in $shell: the failed recording $name left an output:"$'\n'"$(cd "$work" && ls -l batch/"$name" rotated)"
   done
-  (($(wc -l <"$work.err") == ${#bad[@]})) || fail "$shell: the recipe printed more than one line per failure:"$'\n'"$errors"
+  (($(wc -l <"$work.err") == ${#bad[@]})) || fail "$document in $shell: the recipe printed more than one line per failure:"$'\n'"$errors"
   outputs=()
   for name in "${names[@]}"; do
     outputs+=("${name}_rot.wav")
     cmp "$scratch/direct/$name/${name}_rot.wav" "$work/rotated/${name}_rot.wav" ||
-      fail "$shell: rotated/${name}_rot.wav is not what wavrot $name.wav writes (status $status, messages: $errors)"
+      fail "$document in $shell: rotated/${name}_rot.wav is not what wavrot $name.wav writes (status $status, messages: $errors)"
   done
   found=$(cd "$work/rotated" && ls)
-  [[ $found == "$(printf '%s\n' "${outputs[@]}" | sort)" ]] || fail "$shell: rotated/ holds"$'\n'"$found"
+  [[ $found == "$(printf '%s\n' "${outputs[@]}" | sort)" ]] || fail "$document in $shell: rotated/ holds"$'\n'"$found"
 done
-echo "the README's batch recipe names its ${#bad[@]} failures and gives ${#good[@]} outputs right, in bash and sh"
+echo "the batch recipes of README.md and wavrot.1 name their ${#bad[@]} failures and give ${#good[@]} outputs right, in bash and sh"
