@@ -8,6 +8,8 @@ set(CMAKE_SYSTEM_PROCESSOR ${wavrot_cross_processor})
 
 set(CMAKE_C_COMPILER ${wavrot_cross_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${wavrot_cross_triple}-g++)
+# CMake takes the target's binutils (ar, nm, objcopy, readelf) by the same
+# prefix; the kernels' objects are rewritten and checked with them.
 
 # Libraries and headers of the target from the multiarch directories; programs
 # (cmake, pkg-config, the shells) from the host.

@@ -43,18 +43,25 @@ endif()
 # Compiles <source> once per instruction set of the table (or of those named)
 # into the OBJECT library <target>_<name>, with WAVROT_ISA=<name>,
 # WAVROT_ISA_WIDTH=<frames per vector>, the set's flags and
-# WAVROT_FLOATING_POINT_FLAGS, and adds the objects to <target>. Writes
+# WAVROT_FLOATING_POINT_FLAGS, and adds the objects to <target>, each made
+# first into <target>_generated/<target>_<name>.o whose only global symbols
+# are those of a namespace named after the set (see below). Writes
 # <target>_instruction_sets.inc, on the include path of <target> and of the
 # objects, with one line
 #   WAVROT_INSTRUCTION_SET(name, width, runs)
 # a set, widest first, where runs is `true` or WAVROT_RUNS_LEVEL("<level>"),
 # for the code that picks among them. Sets <target>_INSTRUCTION_SET_OBJECTS to
-# the OBJECT libraries and <target>_INSTRUCTION_SET_NAMES to the sets.
+# the OBJECT libraries, <target>_INSTRUCTION_SET_FILES to the objects linked
+# and <target>_INSTRUCTION_SET_NAMES to the sets.
+if(NOT CMAKE_OBJCOPY)
+  message(FATAL_ERROR "wavrot: no objcopy found (binutils), which the vector kernels' objects need")
+endif()
 function(wavrot_compile_per_instruction_set target source)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SETS")
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
   set(table "")
   set(objects "")
+  set(files "")
   set(names "")
   foreach(row IN LISTS WAVROT_INSTRUCTION_SETS)
     separate_arguments(flags UNIX_COMMAND "${row}")
@@ -68,17 +75,29 @@ function(wavrot_compile_per_instruction_set target source)
     target_include_directories(${object} PRIVATE ${PROJECT_SOURCE_DIR}/src ${generated})
     target_compile_definitions(${object} PRIVATE WAVROT_ISA=${name} WAVROT_ISA_WIDTH=${width})
     target_compile_options(${object} PRIVATE ${flags} ${WAVROT_FLOATING_POINT_FLAGS})
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${object}>)
+    # Weak copies (std template instances too) built with the set's instructions could stand in for
+    # the baseline's: only the set's namespace stays global, and the groups go, as ld merges them by name.
+    string(LENGTH "${name}" length)
+    set(file ${generated}/${object}${CMAKE_CXX_OUTPUT_EXTENSION})
+    add_custom_command(OUTPUT ${file}
+      COMMAND ${CMAKE_OBJCOPY} --wildcard "--keep-global-symbol=_ZN*${length}${name}[1-9]*"
+              --remove-section=.group $<TARGET_OBJECTS:${object}> ${file}
+      DEPENDS ${object} $<TARGET_OBJECTS:${object}>
+      COMMENT "Keeping the symbols of ${object} local but for its entry points"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${file})
     if(level STREQUAL "-")
       string(APPEND table "WAVROT_INSTRUCTION_SET(${name}, ${width}, true)\n")
     else()
       string(APPEND table "WAVROT_INSTRUCTION_SET(${name}, ${width}, WAVROT_RUNS_LEVEL(\"${level}\"))\n")
     endif()
     list(APPEND objects ${object})
+    list(APPEND files ${file})
     list(APPEND names ${name})
   endforeach()
   file(CONFIGURE OUTPUT ${generated}/${target}_instruction_sets.inc CONTENT "${table}")
   target_include_directories(${target} PRIVATE ${generated})
   set(${target}_INSTRUCTION_SET_OBJECTS ${objects} PARENT_SCOPE)
+  set(${target}_INSTRUCTION_SET_FILES ${files} PARENT_SCOPE)
   set(${target}_INSTRUCTION_SET_NAMES ${names} PARENT_SCOPE)
 endfunction()

@@ -36,6 +36,15 @@ cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Releas
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE long
 
+echo "==> Debug and clang -O0 builds of the tool: the kernel objects' symbols"
+# Unoptimised code leaves the most weak copies in the kernel objects; building
+# the tool runs the check that they export only their entry points.
+cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-debug -j "$jobs" --target wavrot
+cmake -S . -B build-clang-O0 -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O0" -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-clang-O0 -j "$jobs" --target wavrot
+
 if [[ $(uname -m) == x86_64 ]]; then
   cross=(aarch64 ppc64el)
   declare -A toolchain=([aarch64]=aarch64-linux-gnu [ppc64el]=powerpc64le-linux-gnu)

@@ -21,10 +21,17 @@ inline constexpr double two_pi = 6.283185307179586; // bit pattern 401921FB54442
 // 2π·rate/125: product and quotient rounded to extended, the result to double.
 double compute_phase_step(double rate);
 
+// The inline functions are in an unnamed namespace, as those of common/ and
+// vector/: the kernels compile them for wider instruction sets, and each
+// object's copy must stay its own.
+namespace {
+
 // phase + phase_step: the exact sum rounded to extended, that rounded to double.
 inline double advance_phase(double phase, double phase_step) {
   return to_double(add(to_extended(phase_step), to_extended(phase)));
 }
+
+} // namespace
 
 // sin and cos of the phase, correctly rounded to extended, each then rounded
 // to single.
@@ -40,11 +47,13 @@ fp::sin_cos<double> turn_factor(double d, int width);
 // frame[1]: x = a·c − b·s and y = b·c + a·s. Each product is exact in
 // extended (24 + 24 bits); the difference and the sum are rounded once to
 // extended and then to single.
+namespace {
 inline void rotate_frame_by(float* frame, float c, float s, float a, float b) {
   const extended ea = to_extended(a), eb = to_extended(b), ec = to_extended(c), es = to_extended(s);
   frame[0] = to_single(subtract(multiply(ea, ec), multiply(eb, es)));
   frame[1] = to_single(add(multiply(eb, ec), multiply(ea, es)));
 }
+} // namespace
 
 // One frame (a, b) turned by `phase`, written to frame[0] and frame[1].
 void rotate_frame_reference(float* frame, double phase, float a, float b);

@@ -5,10 +5,13 @@
 // and compiles it with the set's flags. It is only called on a processor that
 // runs the set.
 //
-// Every function of common/ and vector/ lives in an unnamed namespace, for
-// internal linkage: each instruction set's copy stays in its own object
-// file, so none can stand in for another at link time. Only the three entry
-// points below are exported (tests/check_kernel_symbols.sh).
+// Every function of common/ and vector/, and the reference model's inline
+// ones, lives in an unnamed namespace, for internal linkage: each instruction
+// set's copy stays in its own object file, so none can stand in for another
+// at link time. The standard library's template instances, which no
+// namespace of ours covers, are made local by the build after compiling
+// (objcopy, cmake/instruction_sets.cmake), so only the three entry points
+// below are exported; the build fails otherwise (tests/check_kernel_symbols.sh).
 #include "rotation/kernel_interface.hpp"
 #include "rotation/vector/fixed_kernel.hpp"
 #include "rotation/vector/lanes.hpp"
