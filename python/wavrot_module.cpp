@@ -31,6 +31,9 @@ namespace {
 const char* const what_to_pass =
     "pass a C-contiguous complex64 array of shape (N,), or float32 of shape (N, 2)";
 
+// str(x) in Python.
+std::string text_of(const py::handle& x) { return py::str(x); }
+
 // The single-precision dtype of that kind in the machine's byte order: a
 // swapped or wider one would need a conversion, and a conversion changes the
 // bits, so it is refused rather than made.
@@ -43,10 +46,10 @@ bool is_native(const py::dtype& type, char kind) {
 std::size_t frames_of(const py::handle& x, const char* name) {
   if (!py::isinstance<py::array>(x))
     throw py::type_error(std::string(name) + " must be a NumPy array, not " +
-                         std::string(py::str(py::type::of(x).attr("__name__"))) + ": " + what_to_pass);
+                         text_of(py::type::of(x).attr("__name__")) + ": " + what_to_pass);
   const auto array = py::reinterpret_borrow<py::array>(x);
   const py::dtype type = array.dtype();
-  const std::string shown = std::string(py::str(type)) + " of shape " + std::string(py::str(x.attr("shape")));
+  const std::string shown = text_of(type) + " of shape " + text_of(x.attr("shape"));
   if (is_native(type, 'c')) {
     if (array.ndim() != 1) throw py::value_error(std::string(name) + " is " + shown + ": " + what_to_pass);
   } else if (is_native(type, 'f')) {
@@ -79,11 +82,11 @@ public:
       frames_of(out, "out");
       const auto given = py::reinterpret_borrow<py::array>(out);
       if (given.dtype().kind() != in.dtype().kind())
-        throw py::type_error("out is " + std::string(py::str(given.dtype())) + " and x " +
-                             std::string(py::str(in.dtype())) + ": out must have x's dtype and shape");
+        throw py::type_error("out is " + text_of(given.dtype()) + " and x " +
+                             text_of(in.dtype()) + ": out must have x's dtype and shape");
       if (given.shape(0) != in.shape(0))
-        throw py::value_error("out has shape " + std::string(py::str(out.attr("shape"))) + " and x " +
-                              std::string(py::str(x.attr("shape"))) + ": out must have x's dtype and shape");
+        throw py::value_error("out has shape " + text_of(out.attr("shape")) + " and x " +
+                              text_of(x.attr("shape")) + ": out must have x's dtype and shape");
       if (!given.writeable())
         throw py::value_error("out is read-only: pass a writeable array, or x itself to rotate x in place");
     }
@@ -163,7 +166,7 @@ PYBIND11_MODULE(wavrot, m) {
       [](const py::object& text) {
         if (!PyObject_CheckBuffer(text.ptr()))
           throw py::type_error("rate_from_text takes bytes (a df.txt's contents), not " +
-                               std::string(py::str(py::type::of(text).attr("__name__"))) +
+                               text_of(py::type::of(text).attr("__name__")) +
                                "; encode a str first, text.encode() for instance");
         // PyBUF_SIMPLE: the bytes in one piece, or a BufferError.
         Py_buffer bytes;
@@ -192,7 +195,7 @@ PYBIND11_MODULE(wavrot, m) {
       [](const std::optional<std::string>& name) {
         if (wavrot_set_kernel(name ? name->c_str() : nullptr) != WAVROT_OK)
           throw py::value_error("no kernel '" + *name + "' on this processor; wavrot.kernels() lists them: " +
-                                std::string(py::str(kernel_names())));
+                                text_of(kernel_names()));
       },
       py::arg("name"), "Uses that kernel in every rotator (for tests and benchmarks); None goes back to the widest.");
 }

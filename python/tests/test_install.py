@@ -2,6 +2,7 @@
 file goes under it, and a fresh Python with PYTHONPATH set there imports the
 installed module, which loads the installed libwavrot, not the build's."""
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
@@ -23,16 +24,17 @@ print(wavrot.Rotator(wavrot.rate_from_text(b"2.5")).rotate(np.arange(5, dtype=np
 
 def test_installed_module_in_a_fresh_process(tmp_path):
     prefix = tmp_path / "prefix"
-    listed = []
+    installed = []
     for component in ("library", "python"):
         install = subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", prefix, "--component", component],
                                  capture_output=True, text=True, check=True)
-        # "-- Installing: PATH", "-- Up-to-date: PATH", "-- Set runtime path of "PATH" to ..."
-        listed += [line for line in install.stdout.splitlines() if line.startswith("-- ")]
-    installed = [Path(line.split(": ", 1)[1]) for line in listed if ": " in line and "runtime path" not in line]
+        # Every file the install writes: "-- Installing: PATH", "-- Up-to-date: PATH",
+        # "-- Set runtime path of "PATH" to ...".
+        installed += [Path(path) for path in re.findall(r'^-- (?:Installing: |Up-to-date: |.*"(?=/))([^"\n]+)',
+                                                       install.stdout, re.MULTILINE)]
     outside = [path for path in installed if not path.is_relative_to(prefix)]
     assert installed and not outside, f"installed outside {prefix}: {outside}"
-    modules = [path for path in installed if path.name.startswith("wavrot.") and path.suffix == ".so"]
+    modules = [path for path in set(installed) if path.name.startswith("wavrot.") and path.suffix == ".so"]
     assert len(modules) == 1 and modules[0].parent == prefix / "lib/python3/dist-packages"
 
     # Only what the sanitizers' runs need comes along: no build paths.
