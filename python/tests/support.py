@@ -8,7 +8,7 @@ from pathlib import Path
 import numpy as np
 
 SOURCE_DIR = Path(os.environ.get("WAVROT_SOURCE_DIR", Path(__file__).resolve().parents[2]))
-BUILD_DIR = Path(os.environ.get("WAVROT_BUILD_DIR", SOURCE_DIR / "build"))
+BUILD_DIR = Path(os.environ.get("WAVROT_BUILD_DIR", SOURCE_DIR / "build")).resolve()
 TOOL = Path(os.environ.get("WAVROT_TOOL", BUILD_DIR / "wavrot"))
 MIXED_RECORDING = Path(os.environ.get("WAVROT_MIXED_RECORDING", BUILD_DIR / "tests" / "mixed_recording"))
 MAKE_TONE = Path(os.environ.get("WAVROT_MAKE_TONE", BUILD_DIR / "demo" / "make_tone"))
