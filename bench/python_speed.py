@@ -4,9 +4,10 @@
     x * np.exp(1j * (np.arange(1, n + 1) * step))
 
 and against libwavrot's C interface called through ctypes, timed side by side
-in one run on the same complex64 tone, round after round; then how far the
-NumPy line lies from the exact rotation (the module's output, which the C
-interface's must equal bit for bit).
+in one run on the same complex64 tone, round after round (the module and the
+C interface taking turns going first); then how far the NumPy line lies from
+the exact rotation (the module's output, which the C interface's must equal
+bit for bit).
 
     PYTHONPATH=build/python python3 bench/python_speed.py [--frames N] [--rounds R] [--rate RATE]
 
@@ -77,10 +78,12 @@ def main():
     names = ["module", "C interface", "NumPy line"]
     times = {name: [] for name in names}
     by_module(), by_c_interface()  # warm-up
-    for _ in range(options.rounds):
-        times["module"].append(seconds(by_module))
-        times["C interface"].append(seconds(by_c_interface))
-        times["NumPy line"].append(seconds(by_numpy))
+    calls = {"module": by_module, "C interface": by_c_interface, "NumPy line": by_numpy}
+    for round in range(options.rounds):
+        # The module and the C interface take turns going first.
+        order = names if round % 2 == 0 else [names[1], names[0], names[2]]
+        for name in order:
+            times[name].append(seconds(calls[name]))
 
     assert module_out.tobytes() == c_out.tobytes(), "the module and the C interface give different bits"
     # The NumPy line's error, a million frames at a time to bound the memory.
@@ -96,7 +99,7 @@ def main():
 
     print(f"machine: {machine()}; Python {platform.python_version()}, NumPy {np.__version__}")
     print(f"wavrot {wavrot.__version__}, kernel {wavrot.kernel()}, {path}")
-    print(f"{n} frames at rate {rate}, {options.rounds} rounds, each name run once a round in turn")
+    print(f"{n} frames at rate {rate}, {options.rounds} rounds, each run once a round, the first two in turns")
     for name in names:
         median = statistics.median(times[name])
         print(f"  {name:12} {median * 1e9 / n:8.3f} ns/frame  (median {median:.4f} s)")
