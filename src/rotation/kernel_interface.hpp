@@ -26,6 +26,14 @@ struct vector_kernel {
                      double turn_sin, rotation_stats& stats);
   // The same for n frames all turned by the single c and s.
   void (*rotate_fixed)(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);
+  // For streams that come a few frames at a time: the single c and s of
+  // frames 1 .. n of a closed-form run (n a multiple of width; phase,
+  // increment and turn as for rotate_run), each the reference's, and n
+  // frames turned each by its own such c and s.
+  void (*run_turns)(double phase, double increment, std::size_t n, double turn_cos, double turn_sin, float* cos_single,
+                    float* sin_single, rotation_stats& stats);
+  void (*rotate_by_turns)(const float* in, float* out, const float* cos_single, const float* sin_single, std::size_t n,
+                          rotation_stats& stats);
 };
 
 } // namespace wavrot

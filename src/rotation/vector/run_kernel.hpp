@@ -246,8 +246,65 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     }
   }
   retries.flush(sincos, stats);
-  for (std::size_t k = whole; k < n; ++k) {
-    reference::rotate_frame_reference(out + 2 * k, phase + static_cast<double>(k + 1) * d, in[2 * k], in[2 * k + 1]);
+  if (whole < n) {
+    double tail_phases[W];
+    for (std::size_t k = whole; k < n; ++k) tail_phases[k - whole] = phase + static_cast<double>(k + 1) * d;
+    finish_partial_group<W>(in + 2 * whole, out + 2 * whole, tail_phases, n - whole, sincos, stats);
+  }
+}
+
+// The single c and s of frames 1 .. n of a closed-form run (n a multiple of
+// W), as rotate_run_vector finds them but without samples: by the recurrence,
+// lanes in doubt again from their exact phases, and what is still in doubt
+// from the reference, counted as recomputed. For callers that take the
+// frames a few at a time (rotate_by_turns).
+template <int W, typename SinCos>
+void run_turns_vector(double phase, double d, std::size_t n, double turn_cos, double turn_sin, SinCos sincos,
+                      float* cos_single, float* sin_single, rotation_stats& stats) {
+  using L = lanes<W>;
+  using vd = typename L::vd;
+  using vi = typename L::vi;
+  using vf = typename L::vf;
+  for (std::size_t start = 0; start < n; start += recurrence_piece) {
+    const std::size_t m = std::min(recurrence_piece, n - start);
+    const double q = phase + static_cast<double>(start) * d;
+    vd first;
+    for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
+    auto [zs, zc] = sincos(first);
+    for (std::size_t k = 0; k < m; k += W) {
+      const auto c = recurrence_single<vi>(zc);
+      const auto s = recurrence_single<vi>(zs);
+      const vf c_single = __builtin_convertvector(c.single, vf);
+      const vf s_single = __builtin_convertvector(s.single, vf);
+      std::memcpy(cos_single + start + k, &c_single, sizeof c_single);
+      std::memcpy(sin_single + start + k, &s_single, sizeof s_single);
+      const vi doubt = c.doubt | s.doubt;
+      if (fp::any_lane<vi>(doubt)) [[unlikely]] {
+        double phases[W];
+        for (int l = 0; l < W; ++l) phases[l] = q + static_cast<double>(k + static_cast<std::size_t>(l) + 1) * d;
+        float retried_cos[W], retried_sin[W];
+        const vi still = trig_group<W>(phases, retried_cos, retried_sin, sincos);
+        for (int l = 0; l < W; ++l) {
+          if (doubt[l] == 0) continue;
+          float& c_out = cos_single[start + k + static_cast<std::size_t>(l)];
+          float& s_out = sin_single[start + k + static_cast<std::size_t>(l)];
+          ++stats.retried;
+          if (still[l] == 0) {
+            c_out = retried_cos[l];
+            s_out = retried_sin[l];
+            continue;
+          }
+          const fp::sin_cos<float> t = reference::sincos_single(phases[l]);
+          c_out = t.cos;
+          s_out = t.sin;
+          ++stats.recomputed;
+        }
+      }
+      const vd next_cos = zc * turn_cos - zs * turn_sin;
+      const vd next_sin = zc * turn_sin + zs * turn_cos;
+      zc = next_cos;
+      zs = next_sin;
+    }
   }
 }
 
