@@ -41,9 +41,13 @@ struct group_turn {
 };
 
 // Calls with fewer frames left than this, inside a run long enough for the
-// recurrence, take the frames' c and s from the turns computed ahead
-// (stream_memory) instead of a recurrence of their own: a speed choice, on
-// which the bits do not depend. It is also how many turns are computed at once.
+// recurrence, take the frames' c and s from turns computed ahead
+// (stream_memory) instead of a recurrence of their own, whose seed, a vector
+// sine and cosine, would cost them more than the frames: a speed choice, on
+// which the bits do not depend. Longer calls go faster by the recurrence.
+constexpr std::size_t short_call = 64;
+
+// How many turns are computed ahead at once: one piece of the recurrence.
 constexpr std::size_t turns_ahead = 512;
 
 // Where the last call on this thread left its stream, so that the next call
@@ -68,8 +72,8 @@ struct stream_memory {
   double turns_increment = 0.0;
   std::size_t next_turn = 0;
   std::size_t turn_count = 0;
-  float cos_ahead[turns_ahead];
-  float sin_ahead[turns_ahead];
+  float cos_ahead[turns_ahead] = {};
+  float sin_ahead[turns_ahead] = {};
   // A phase that stays put, and its c and s.
   bool stays = false;
   std::uint64_t stays_phase_bits = 0;
@@ -87,7 +91,8 @@ struct stream_memory {
     return stays && same(stays_phase_bits, phase) && same(stays_step_bits, step);
   }
 };
-thread_local stream_memory last_stream;
+// Initialised as constants, so that no call pays for a check of its initialisation.
+constinit thread_local stream_memory last_stream;
 
 } // namespace
 
@@ -152,7 +157,7 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
     if (run.length >= shortest_recurrence_run && !(std::fabs(phase) < kernel_tiny_phase)) {
       memory.turn.set(run.increment, kernel->width);
       const double turn_cos = memory.turn.factor.cos, turn_sin = memory.turn.factor.sin;
-      if (left < turns_ahead) {
+      if (left < short_call) {
         // A few frames of a long run: its next turns, for this call and the next ones.
         const std::size_t width = static_cast<std::size_t>(kernel->width);
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, turns_ahead)) / width * width;

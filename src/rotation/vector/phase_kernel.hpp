@@ -249,24 +249,26 @@ inline void finish_partial_group(const float* in, float* out, const double* phas
   });
 }
 
-// One frame turned by its certain and finite single c and s, in a group of
-// two lanes built in registers beside a padding frame (1, 1) turned by 1 and
-// 0: a call of a frame or two copies nothing through memory, which would
-// stall the wide loads that follow narrow stores.
+// One frame turned by its certain and finite single c and s, its x and y in
+// the two lanes of one vector: (a, b)·c + (b, a)·(−s, s), the same exact
+// products and the same one rounding as x = a·c − b·s and y = b·c + a·s. A
+// call of a frame or two then copies nothing through memory, which would
+// stall the wide loads that follow narrow stores. In doubt, the frame takes
+// the way for any sample, beside a padding frame (1, 1) turned by 1 and 0.
 inline void rotate_frame_by_turn(const float* in, float* out, float c, float s, rotation_stats& stats) {
   using L = lanes<2>;
   using vi = L::vi;
-  const L::vd c_lanes = {c, 1.0};
-  const L::vd s_lanes = {s, 0.0};
-  const rotated_group<2> r = rotate_in_double<2>(L::vf2{in[0], in[1], 1.0f, 1.0f}, c_lanes, s_lanes);
-  if (!fp::any_lane<vi>(product_in_doubt<vi>((vi)r.x) | product_in_doubt<vi>((vi)r.y))) [[likely]] {
-    out[0] = r.xy[0];
-    out[1] = r.xy[1];
+  const double a = in[0], b = in[1];
+  const L::vd xy = L::vd{a, b} * static_cast<double>(c) + L::vd{b, a} * L::vd{-static_cast<double>(s), s};
+  if (!fp::any_lane<vi>(product_in_doubt<vi>((vi)xy))) [[likely]] {
+    const auto rounded = __builtin_convertvector(xy, L::vf);
+    out[0] = rounded[0];
+    out[1] = rounded[1];
     return;
   }
   const float frame_in[4] = {in[0], in[1], 1.0f, 1.0f};
   float frame_out[4];
-  rotate_group_exactly<2>(frame_in, frame_out, c_lanes, s_lanes, vi{}, stats);
+  rotate_group_exactly<2>(frame_in, frame_out, L::vd{c, 1.0}, L::vd{s, 0.0}, vi{}, stats);
   out[0] = frame_out[0];
   out[1] = frame_out[1];
 }
