@@ -150,18 +150,23 @@ TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
 INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
 
 // Shares of `frames` frames from phase 0, the input repeated, that took each
-// slower way.
+// slower way, in calls of `call` frames (0: the whole input a call).
 struct fallback_shares {
   double retried, exact_products, recomputed;
 };
-fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>& input, double rate, std::size_t frames) {
+fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>& input, double rate, std::size_t frames,
+                          std::size_t call = 0) {
   const std::size_t block = input.size() / 2;
+  if (call == 0) call = block;
   std::vector<float> output(input.size());
   rotation_stats stats;
   double phase = 0.0;
   const double step = compute_phase_step(rate);
   for (std::size_t done = 0; done < frames; done += block) {
-    rotate_block(&kernel, input.data(), output.data(), block, phase, step, &stats);
+    for (std::size_t k = 0; k < block; k += call) {
+      const std::size_t n = std::min(call, block - k);
+      rotate_block(&kernel, input.data() + 2 * k, output.data() + 2 * k, n, phase, step, &stats);
+    }
   }
   const auto share = [frames](std::uint64_t count) { return static_cast<double>(count) / static_cast<double>(frames); };
   return {share(stats.retried), share(stats.exact_products), share(stats.recomputed)};
@@ -172,7 +177,8 @@ fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>&
 // them in doubt, and that the reference model computed; each ceiling is
 // about three times the widest kernel's share measured when it was set
 // (at 62.5 most frames sit near a zero crossing of the sine, where the
-// recurrence's absolute bound says little).
+// recurrence's absolute bound says little). In calls of 7 frames, as a
+// stream may come, the shares stay under the same ceilings.
 TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   const auto kernels = supported_kernels();
   const struct { double rate, retried, recomputed; } ceilings[] = {
@@ -187,9 +193,13 @@ TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   }
   for (const auto& c : ceilings) {
     for (const auto& kernel : kernels) {
-      const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 21);
-      EXPECT_LE(shares.retried, c.retried) << kernel.name << " at rate " << c.rate;
-      EXPECT_LE(shares.recomputed, c.recomputed) << kernel.name << " at rate " << c.rate;
+      for (std::size_t call : {std::size_t{0}, std::size_t{7}}) {
+        const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 21, call);
+        const std::string what = std::string(kernel.name) + " at rate " + std::to_string(c.rate) + ", calls of " +
+                                 (call ? std::to_string(call) : std::string("a whole block"));
+        EXPECT_LE(shares.retried, c.retried) << what;
+        EXPECT_LE(shares.recomputed, c.recomputed) << what;
+      }
     }
   }
 }
