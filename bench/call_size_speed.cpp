@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     wavrot::rotation_stats single_frame_stats;
     bool same = true;
     for (std::size_t i = 0; i < size_count; ++i) {
-      float* target = i == 0 ? whole.data() : out.data();
+      // Every way writes to the same buffer, so that none is timed on pages the others don't use.
+      float* target = out.data();
       double phase = 0.0;
       wavrot::rotation_stats stats;
       ns[i] = per_frame * fastest(rounds, [&] {
@@ -102,7 +103,10 @@ int main(int argc, char** argv) {
           wavrot::rotate_block(&kernel, in.data() + 2 * first, target + 2 * first, count, phase, step, &stats);
         });
       });
-      if (i == 0) whole_phase = phase;
+      if (i == 0) {
+        whole = out;
+        whole_phase = phase;
+      }
       if (call_sizes[i] == 1) single_frame_stats = stats;
       same = same && std::memcmp(target, whole.data(), whole.size() * sizeof(float)) == 0 &&
              std::memcmp(&phase, &whole_phase, sizeof phase) == 0;
