@@ -319,7 +319,8 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
     }
     for (std::size_t i = 0; i < kernels.size(); ++i) {
       const fp::sin_cos<double> turn = turn_factor(run.increment, kernels[i].width);
-      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, turn.cos, turn.sin, stats[i]);
+      run_recurrence fresh;
+      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, turn.cos, turn.sin, fresh, stats[i]);
       for (std::size_t j = 0; j < actual.size(); ++j) {
         if (bits(actual[j]) != bits(expected[j])) {
           FAIL() << kernels[i].name << ": run from " << start << " by " << run.increment << ", frame " << j / 2 + 1

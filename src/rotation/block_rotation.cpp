@@ -53,7 +53,8 @@ constexpr std::size_t turns_ahead = 512;
 // Where the last call on this thread left its stream, so that the next call
 // on the same stream goes on without what a call finds from scratch: the
 // rest of the closed-form run it was in (four extended advances to find),
-// the turn factor of that run (two extended sines and cosines), the c and s
+// the turn factor of that run (two extended sines and cosines), where its
+// recurrence stands (a vector sine and cosine to seed anew), the c and s
 // of the run's next frames, computed ahead for streams that come a few
 // frames at a time, or the one c and s of a phase that stays put. A stream
 // is its phase and step, bit for bit: the phases that follow depend on
@@ -74,6 +75,13 @@ struct stream_memory {
   std::size_t turn_count = 0;
   float cos_ahead[turns_ahead] = {};
   float sin_ahead[turns_ahead] = {};
+  // The recurrence of the last run taken by rotate_run, and the phase,
+  // step, increment and kernel width it goes on from.
+  run_recurrence recurrence;
+  std::uint64_t recurrence_phase_bits = 0;
+  std::uint64_t recurrence_step_bits = 0;
+  std::uint64_t recurrence_increment_bits = 0;
+  int recurrence_width = 0;
   // A phase that stays put, and its c and s.
   bool stays = false;
   std::uint64_t stays_phase_bits = 0;
@@ -86,6 +94,10 @@ struct stream_memory {
   }
   bool has_turns(double phase, double step) const {
     return next_turn < turn_count && same(turns_phase_bits, phase) && same(turns_step_bits, step);
+  }
+  bool recurrence_goes_on(double phase, double step, double increment, int width) const {
+    return same(recurrence_phase_bits, phase) && same(recurrence_step_bits, step) &&
+           same(recurrence_increment_bits, increment) && recurrence_width == width;
   }
   bool stays_at(double phase, double step) const {
     return stays && same(stays_phase_bits, phase) && same(stays_step_bits, step);
@@ -172,8 +184,16 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
         continue;
       }
       n = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, left));
-      kernel->rotate_run(in + 2 * done, out + 2 * done, phase, run.increment, n, turn_cos, turn_sin, counts);
+      if (!memory.recurrence_goes_on(phase, phase_step, run.increment, kernel->width)) {
+        memory.recurrence.piece_left = 0;
+      }
+      kernel->rotate_run(in + 2 * done, out + 2 * done, phase, run.increment, n, turn_cos, turn_sin, memory.recurrence,
+                         counts);
       phase += static_cast<double>(n) * run.increment; // exact inside the run
+      memory.recurrence_phase_bits = std::bit_cast<std::uint64_t>(phase);
+      memory.recurrence_step_bits = std::bit_cast<std::uint64_t>(phase_step);
+      memory.recurrence_increment_bits = std::bit_cast<std::uint64_t>(run.increment);
+      memory.recurrence_width = kernel->width;
     } else {
       n = std::min(phase_chunk, left);
       if (run.length >= n) {

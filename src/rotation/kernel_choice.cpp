@@ -9,7 +9,7 @@
   namespace wavrot::name {                                                                                      \
   void rotate_phases(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
   void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,  \
-                  double turn_sin, rotation_stats& stats);                                                      \
+                  double turn_sin, run_recurrence& recurrence, rotation_stats& stats);                          \
   void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);        \
   void run_turns(double phase, double increment, std::size_t n, double turn_cos, double turn_sin,               \
                  float* cos_single, float* sin_single, rotation_stats& stats);                                  \

@@ -13,6 +13,16 @@ struct rotation_stats {
   std::uint64_t recomputed = 0;     // frames computed by the reference model
 };
 
+// Where a closed-form run's recurrence stands between two calls of
+// rotate_run: the computed cos and sin of the next group's frames, and how
+// many frames its piece may still take from its seed (0: a new seed).
+struct run_recurrence {
+  static constexpr int most_lanes = 8;
+  double cos[most_lanes] = {};
+  double sin[most_lanes] = {};
+  std::size_t piece_left = 0;
+};
+
 struct vector_kernel {
   const char* name;
   int width; // frames per vector
@@ -22,8 +32,10 @@ struct vector_kernel {
   // The same for n frames of a closed-form run: frame j (from 1) has the
   // phase `phase` + j·increment. (turn_cos, turn_sin) is
   // e^{i·width·increment}, the reference's turn_factor(increment, width).
+  // `recurrence` goes on from the call before on the same run, stream and
+  // kernel, or starts with a piece_left of 0.
   void (*rotate_run)(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,
-                     double turn_sin, rotation_stats& stats);
+                     double turn_sin, run_recurrence& recurrence, rotation_stats& stats);
   // The same for n frames all turned by the single c and s.
   void (*rotate_fixed)(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);
   // For streams that come a few frames at a time: the single c and s of

@@ -35,8 +35,8 @@ void rotate_phases(const float* in, float* out, const double* phases, std::size_
 }
 
 void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,
-                double turn_sin, rotation_stats& stats) {
-  simd::rotate_run_vector<width>(in, out, phase, increment, n, turn_cos, turn_sin, sincos, stats);
+                double turn_sin, run_recurrence& recurrence, rotation_stats& stats) {
+  simd::rotate_run_vector<width>(in, out, phase, increment, n, turn_cos, turn_sin, sincos, recurrence, stats);
 }
 
 void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {

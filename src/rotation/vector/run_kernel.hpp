@@ -128,17 +128,18 @@ struct piece_outcome {
 // (any_samples.hpp): results on a halfway point of their singles, with c and
 // s certain, are done again here by their products in extended, and the
 // lanes left in doubt are those whose c or s is.
-template <int W, bool any_samples, typename SinCos>
-inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, float* out, double q, double d,
-                                                             std::size_t m, double turn_cos, double turn_sin,
-                                                             SinCos sincos, typename lanes<W>::vi* group_doubt,
+//
+// (zc, zs) holds the computed cos and sin of the first group, and is left at
+// those of the group after the last.
+template <int W, bool any_samples>
+inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, float* out, std::size_t m,
+                                                             double turn_cos, double turn_sin,
+                                                             typename lanes<W>::vd& zc, typename lanes<W>::vd& zs,
+                                                             typename lanes<W>::vi* group_doubt,
                                                              rotation_stats& stats) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vi = typename L::vi;
-  vd first;
-  for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
-  auto [zs, zc] = sincos(first);
   vi doubt = {};
   sample_range<typename L::vu2> samples;
   for (std::size_t k = 0; k < m; k += W) {
@@ -212,27 +213,56 @@ class retry_batch {
 // has the phase `phase` + j·d, exact in double. (turn_cos, turn_sin) is
 // e^{i·W·d}, the reference's turn_factor(d, W). Every phase must be finite.
 // Frames that needed more work are counted in `stats`.
+//
+// `recurrence` carries the recurrence from one call to the next on the same
+// run: a piece goes on from the call before, within its recurrence_piece
+// frames from the seed, so that the error bound holds as in one call, and a
+// short call spares the seed's vector sine and cosine. A call whose frames
+// are no multiple of W ends its piece.
 template <int W, typename SinCos>
 void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double turn_cos,
-                       double turn_sin, SinCos sincos, rotation_stats& stats) {
+                       double turn_sin, SinCos sincos, run_recurrence& recurrence, rotation_stats& stats) {
+  using vd = typename lanes<W>::vd;
   using vi = typename lanes<W>::vi;
+  static_assert(W <= run_recurrence::most_lanes);
   vi group_doubt[recurrence_piece / W];
   retry_batch<W> retries;
+  vd zc, zs;
+  std::size_t piece_left = recurrence.piece_left;
+  std::memcpy(&zc, recurrence.cos, sizeof zc);
+  std::memcpy(&zs, recurrence.sin, sizeof zs);
   // Whether the piece before held a sample other than zero or ordinary: then
   // this one starts the way that takes any sample, and keeps to it until a
   // piece is all ordinary again.
   bool any_samples = false;
   const std::size_t whole = n - n % W;
-  for (std::size_t start = 0; start < whole; start += recurrence_piece) {
-    const std::size_t m = std::min(recurrence_piece, whole - start);
+  for (std::size_t start = 0; start < whole;) {
     const double q = phase + static_cast<double>(start) * d;
+    if (piece_left == 0) {
+      vd first;
+      for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
+      const auto seed = sincos(first);
+      zc = seed.cos;
+      zs = seed.sin;
+      piece_left = recurrence_piece;
+    }
+    const std::size_t m = std::min(piece_left, whole - start);
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
     piece_outcome<vi> piece{};
-    if (!any_samples) piece = rotate_run_piece<W, false>(a, x, q, d, m, turn_cos, turn_sin, sincos, group_doubt, stats);
-    if (any_samples || !piece.ordinary) {
-      piece = rotate_run_piece<W, true>(a, x, q, d, m, turn_cos, turn_sin, sincos, group_doubt, stats);
+    vd piece_cos = zc, piece_sin = zs;
+    if (!any_samples) {
+      piece = rotate_run_piece<W, false>(a, x, m, turn_cos, turn_sin, piece_cos, piece_sin, group_doubt, stats);
     }
+    if (any_samples || !piece.ordinary) {
+      piece_cos = zc;
+      piece_sin = zs;
+      piece = rotate_run_piece<W, true>(a, x, m, turn_cos, turn_sin, piece_cos, piece_sin, group_doubt, stats);
+    }
+    zc = piece_cos;
+    zs = piece_sin;
+    piece_left -= m;
+    start += m;
     any_samples = !piece.ordinary;
     if (!fp::any_lane<vi>(piece.doubt)) continue;
     for (std::size_t k = 0; k < m; k += W) {
@@ -250,7 +280,19 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     double tail_phases[W];
     for (std::size_t k = whole; k < n; ++k) tail_phases[k - whole] = phase + static_cast<double>(k + 1) * d;
     finish_partial_group<W>(in + 2 * whole, out + 2 * whole, tail_phases, n - whole, sincos, stats);
+    piece_left = 0;
   }
+  recurrence.piece_left = piece_left;
+  std::memcpy(recurrence.cos, &zc, sizeof zc);
+  std::memcpy(recurrence.sin, &zs, sizeof zs);
+}
+
+// The same from a fresh seed.
+template <int W, typename SinCos>
+void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double turn_cos,
+                       double turn_sin, SinCos sincos, rotation_stats& stats) {
+  run_recurrence fresh;
+  rotate_run_vector<W>(in, out, phase, d, n, turn_cos, turn_sin, sincos, fresh, stats);
 }
 
 // The single c and s of frames 1 .. n of a closed-form run (n a multiple of
