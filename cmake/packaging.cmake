@@ -5,12 +5,14 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS wavrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/man/wavrot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The tool is the component "tool"; the library's components "library" and
+# "development" are installed by src/library/CMakeLists.txt.
+install(TARGETS wavrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+install(FILES ${PROJECT_SOURCE_DIR}/man/wavrot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
 # Beside the README, which links to them.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/design.md ${PROJECT_SOURCE_DIR}/docs/testing.md
-              ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+              ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool)
 
 set(WAVROT_PACKAGE_CONTACT "wavrot maintainers <wavrot@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
@@ -21,6 +23,8 @@ set(CPACK_PACKAGE_CONTACT "${WAVROT_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shift the spectrum of an I/Q recording kept as a stereo float WAVE file")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+# The package holds the tool's component alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};tool;/")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package's architecture is the binary's, in a cross build too (CPack
