@@ -10,7 +10,7 @@ struct rotation_stats {
   std::uint64_t frames = 0;
   std::uint64_t retried = 0;        // frames the recurrence left in doubt, redone W at a time from exact phases
   std::uint64_t exact_products = 0; // frames with certain c and s whose products were done again in extended
-  std::uint64_t recomputed = 0;     // frames whose c and s, or all of it, the reference model computed: every one
+  std::uint64_t recomputed = 0;     // every frame whose c and s, or whole rotation, the reference model computed
 };
 
 // Where a closed-form run's recurrence stands between two calls of
