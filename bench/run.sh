@@ -139,3 +139,6 @@ fi
 echo
 echo "kernels on data in memory (rate, time per frame, frames sent to the reference model):"
 "$root/build/bench/kernel_speed"
+echo
+echo "kernels in calls of a few frames, in memory:"
+"$root/build/bench/call_size_speed"

@@ -9,7 +9,7 @@
 #                                        or .../wavrot_rotation_NAME.dir/...)
 # NM and READELF name the tools for the objects' processor (default nm, readelf).
 set -euo pipefail
-entry_points="rotate_phases rotate_run rotate_fixed"
+entry_points="rotate_phases rotate_run rotate_fixed run_turns rotate_by_turns"
 pattern="(${entry_points// /|})"
 count=$(wc -w <<<"$entry_points")
 status=0

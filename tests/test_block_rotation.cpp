@@ -150,18 +150,23 @@ TEST_P(KernelDifferential, EveryKernelEqualsTheReference) {
 INSTANTIATE_TEST_SUITE_P(Shards, KernelDifferential, ::testing::Range(0, 8));
 
 // Shares of `frames` frames from phase 0, the input repeated, that took each
-// slower way.
+// slower way, in calls of `call` frames (0: the whole input a call).
 struct fallback_shares {
   double retried, exact_products, recomputed;
 };
-fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>& input, double rate, std::size_t frames) {
+fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>& input, double rate, std::size_t frames,
+                          std::size_t call = 0) {
   const std::size_t block = input.size() / 2;
+  if (call == 0) call = block;
   std::vector<float> output(input.size());
   rotation_stats stats;
   double phase = 0.0;
   const double step = compute_phase_step(rate);
   for (std::size_t done = 0; done < frames; done += block) {
-    rotate_block(&kernel, input.data(), output.data(), block, phase, step, &stats);
+    for (std::size_t k = 0; k < block; k += call) {
+      const std::size_t n = std::min(call, block - k);
+      rotate_block(&kernel, input.data() + 2 * k, output.data() + 2 * k, n, phase, step, &stats);
+    }
   }
   const auto share = [frames](std::uint64_t count) { return static_cast<double>(count) / static_cast<double>(frames); };
   return {share(stats.retried), share(stats.exact_products), share(stats.recomputed)};
@@ -172,7 +177,8 @@ fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>&
 // them in doubt, and that the reference model computed; each ceiling is
 // about three times the widest kernel's share measured when it was set
 // (at 62.5 most frames sit near a zero crossing of the sine, where the
-// recurrence's absolute bound says little).
+// recurrence's absolute bound says little). In calls of 7 frames, as a
+// stream may come, the shares stay under the same ceilings.
 TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   const auto kernels = supported_kernels();
   const struct { double rate, retried, recomputed; } ceilings[] = {
@@ -187,9 +193,13 @@ TEST(BlockRotation, FallbackSharesStayUnderTheirCeilings) {
   }
   for (const auto& c : ceilings) {
     for (const auto& kernel : kernels) {
-      const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 21);
-      EXPECT_LE(shares.retried, c.retried) << kernel.name << " at rate " << c.rate;
-      EXPECT_LE(shares.recomputed, c.recomputed) << kernel.name << " at rate " << c.rate;
+      for (std::size_t call : {std::size_t{0}, std::size_t{7}}) {
+        const fallback_shares shares = shares_of(kernel, input, c.rate, std::size_t{1} << 21, call);
+        const std::string what = std::string(kernel.name) + " at rate " + std::to_string(c.rate) + ", calls of " +
+                                 (call ? std::to_string(call) : std::string("a whole block"));
+        EXPECT_LE(shares.retried, c.retried) << what;
+        EXPECT_LE(shares.recomputed, c.recomputed) << what;
+      }
     }
   }
 }
@@ -309,7 +319,8 @@ TEST_P(RunDifferential, EveryKernelEqualsTheReference) {
     }
     for (std::size_t i = 0; i < kernels.size(); ++i) {
       const fp::sin_cos<double> turn = turn_factor(run.increment, kernels[i].width);
-      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, turn.cos, turn.sin, stats[i]);
+      run_recurrence fresh;
+      kernels[i].rotate_run(input.data(), actual.data(), start, run.increment, n, turn.cos, turn.sin, fresh, stats[i]);
       for (std::size_t j = 0; j < actual.size(); ++j) {
         if (bits(actual[j]) != bits(expected[j])) {
           FAIL() << kernels[i].name << ": run from " << start << " by " << run.increment << ", frame " << j / 2 + 1
@@ -377,6 +388,85 @@ TEST(BlockRotation, EverySampleClassEqualsTheReferenceAtEveryRate) {
     wavrot_test::fill_samples(c, changing.data() + 2 * k, 2 * std::min<std::size_t>(700, frames - k), random);
   }
   expect_blocks_equal_reference(changing, "changing samples");
+}
+
+// A stream handed over in calls of few frames, as a GNU Radio block or a
+// Python loop hands it: calls of every size from 1 to 2W + 1, and calls of
+// random sizes alternating with a second stream on the same thread, so that
+// what one call leaves for the next is found, and lost, mid-stream. At every
+// rate, from phase 0 and from one inside a long run, on samples of every
+// class: the same bits and last phase as one whole call and as the reference.
+TEST(BlockRotation, CallsOfEverySizeEqualOneWholeCall) {
+  const std::size_t frames = 1500; // from phase 0 at rate 1, into runs of 320 frames and more
+  std::mt19937_64 random(6000);
+  for (const auto& sample_class : wavrot_test::sample_classes) {
+    const std::vector<float> input = wavrot_test::samples_of(sample_class, frames, 11);
+    for (double rate : rates) {
+      const double step = compute_phase_step(rate);
+      for (double start : {0.0, 1e5 + 0.25}) {
+        const std::string stream = std::string(sample_class.name) + " samples, rate " + std::to_string(rate) +
+                                   ", from " + std::to_string(start);
+        std::vector<float> expected = input;
+        double expected_phase = start;
+        rotate_block_reference(expected.data(), frames, expected_phase, step);
+        const double second_start = 3.0;
+        std::vector<float> second_expected = input;
+        double second_expected_phase = second_start;
+        rotate_block_reference(second_expected.data(), frames, second_expected_phase, step);
+        for (const auto& kernel : supported_kernels()) {
+          // The stream in calls of `size` frames, or of random sizes (0);
+          // `other` turns a second stream between them.
+          const auto in_calls = [&](std::size_t size, const auto& other) {
+            std::vector<float> actual(input.size());
+            double phase = start;
+            for (std::size_t done = 0; done < frames;) {
+              const std::size_t n = std::min(frames - done, size ? size : 1 + random() % 600);
+              rotate_block(&kernel, input.data() + 2 * done, actual.data() + 2 * done, n, phase, step);
+              other();
+              done += n;
+            }
+            const std::string where = stream + ", kernel " + kernel.name + ", calls of " +
+                                      (size ? std::to_string(size) : std::string("random sizes"));
+            EXPECT_TRUE(same_phase(phase, expected_phase)) << where;
+            EXPECT_EQ(mismatches(actual, expected), 0u) << where;
+          };
+          const auto nothing = [] {};
+          // A stream that meets the one before where it ended, with another
+          // step, a frame a call: what that one left must not be taken for its own.
+          const auto meet_with_another_step = [&] {
+            const double other_step = compute_phase_step(rate * 3 + 0.5);
+            std::vector<float> met = input, met_expected = input;
+            double met_phase = expected_phase, met_expected_phase = expected_phase;
+            rotate_block_reference(met_expected.data(), 64, met_expected_phase, other_step);
+            for (std::size_t k = 0; k < 64; ++k) rotate_block(&kernel, &input[2 * k], &met[2 * k], 1, met_phase, other_step);
+            met.resize(128);
+            met_expected.resize(128);
+            EXPECT_TRUE(same_phase(met_phase, met_expected_phase)) << stream << ", kernel " << kernel.name << ", met";
+            EXPECT_EQ(mismatches(met, met_expected), 0u) << stream << ", kernel " << kernel.name << ", met";
+          };
+          in_calls(frames, nothing);
+          meet_with_another_step();
+          for (std::size_t size = 1; size <= 2 * static_cast<std::size_t>(kernel.width) + 1; ++size) {
+            in_calls(size, nothing);
+            meet_with_another_step();
+          }
+          // The second stream: the same rate from another phase, as far as
+          // it gets, against the reference.
+          std::vector<float> second(input.size());
+          double second_phase = second_start;
+          std::size_t second_done = 0;
+          in_calls(0, [&] {
+            const std::size_t n = std::min(frames - second_done, 1 + random() % 9);
+            rotate_block(&kernel, input.data() + 2 * second_done, second.data() + 2 * second_done, n, second_phase, step);
+            second_done += n;
+          });
+          second.resize(2 * second_done);
+          EXPECT_EQ(mismatches(second, std::vector<float>(second_expected.begin(), second_expected.begin() + 2 * second_done)), 0u)
+              << stream << ", kernel " << kernel.name << ", the second stream";
+        }
+      }
+    }
+  }
 }
 
 } // namespace

@@ -23,27 +23,88 @@ constexpr std::uint64_t shortest_recurrence_run = 256;
 // first-level cache from fill_phases to the kernel.
 constexpr std::size_t phase_chunk = 1024;
 
-// The recurrence's turn factor e^{i·width·d}, kept while d stays the same.
-// width·d is exact, as turn_factor needs: width is a power of two, and a run
-// long enough for the recurrence stays inside one binade, which keeps
-// shortest_recurrence_run·|d|, more than width·|d|, finite.
+// The recurrence's turn factor e^{i·width·d}, kept while d and the width
+// stay the same. width·d is exact, as turn_factor needs: width is a power of
+// two, and a run long enough for the recurrence stays inside one binade,
+// which keeps shortest_recurrence_run·|d|, more than width·|d|, finite.
 struct group_turn {
-  double increment = std::numeric_limits<double>::quiet_NaN();
+  std::uint64_t increment_bits = 0;
+  int width = 0;
   fp::sin_cos<double> factor = {0.0, 0.0};
 
-  void set(double d, int width) {
-    if (d == increment) return;
-    factor = reference::turn_factor(d, width);
-    increment = d;
+  void set(double d, int group_width) {
+    if (std::bit_cast<std::uint64_t>(d) == increment_bits && group_width == width) return;
+    factor = reference::turn_factor(d, group_width);
+    increment_bits = std::bit_cast<std::uint64_t>(d);
+    width = group_width;
   }
 };
 
-// Whether the next step leaves the phase exactly as it is. Then it stays so
-// for good: a rate of zero, a step below half a spacing of the phase, or a
-// phase that is infinite or NaN.
-bool stays_put(double phase, double phase_step) {
-  return std::bit_cast<std::uint64_t>(reference::advance_phase(phase, phase_step)) == std::bit_cast<std::uint64_t>(phase);
-}
+// Calls with fewer frames left than this, inside a run long enough for the
+// recurrence, take the frames' c and s from turns computed ahead
+// (stream_memory) instead of a recurrence of their own, whose seed, a vector
+// sine and cosine, would cost them more than the frames: a speed choice, on
+// which the bits do not depend. Longer calls go faster by the recurrence.
+constexpr std::size_t short_call = 64;
+
+// How many turns are computed ahead at once: one piece of the recurrence.
+constexpr std::size_t turns_ahead = 512;
+
+// Where the last call on this thread left its stream, so that the next call
+// on the same stream goes on without what a call finds from scratch: the
+// rest of the closed-form run it was in (four extended advances to find),
+// the turn factor of that run (two extended sines and cosines), where its
+// recurrence stands (a vector sine and cosine to seed anew), the c and s
+// of the run's next frames, computed ahead for streams that come a few
+// frames at a time, or the one c and s of a phase that stays put. A stream
+// is its phase and step, bit for bit: the phases that follow depend on
+// nothing else, so what was found for one stream holds for any other there.
+struct stream_memory {
+  std::uint64_t phase_bits = 0;
+  std::uint64_t step_bits = 0;
+  bool in_run = false;
+  phase_run run; // what is left of it after the phase
+  group_turn turn;
+  // Turns ahead, frames next .. count - 1 of them, and the phase of the
+  // frame before the first.
+  std::uint64_t turns_phase_bits = 0;
+  std::uint64_t turns_step_bits = 0;
+  double turns_start = 0.0;
+  double turns_increment = 0.0;
+  std::size_t next_turn = 0;
+  std::size_t turn_count = 0;
+  float cos_ahead[turns_ahead] = {};
+  float sin_ahead[turns_ahead] = {};
+  // The recurrence of the last run taken by rotate_run, and the phase,
+  // step, increment and kernel width it goes on from.
+  run_recurrence recurrence;
+  std::uint64_t recurrence_phase_bits = 0;
+  std::uint64_t recurrence_step_bits = 0;
+  std::uint64_t recurrence_increment_bits = 0;
+  int recurrence_width = 0;
+  // A phase that stays put, and its c and s.
+  bool stays = false;
+  std::uint64_t stays_phase_bits = 0;
+  std::uint64_t stays_step_bits = 0;
+  fp::sin_cos<float> stays_turn = {0.0f, 0.0f};
+
+  static bool same(std::uint64_t bits, double value) { return std::bit_cast<std::uint64_t>(value) == bits; }
+  bool continues_run(double phase, double step) const {
+    return in_run && same(phase_bits, phase) && same(step_bits, step);
+  }
+  bool has_turns(double phase, double step) const {
+    return next_turn < turn_count && same(turns_phase_bits, phase) && same(turns_step_bits, step);
+  }
+  bool recurrence_goes_on(double phase, double step, double increment, int width) const {
+    return same(recurrence_phase_bits, phase) && same(recurrence_step_bits, step) &&
+           same(recurrence_increment_bits, increment) && recurrence_width == width;
+  }
+  bool stays_at(double phase, double step) const {
+    return stays && same(stays_phase_bits, phase) && same(stays_step_bits, step);
+  }
+};
+// Initialised as constants, so that no call pays for a check of its initialisation.
+constinit thread_local stream_memory last_stream;
 
 } // namespace
 
@@ -52,44 +113,106 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
   if (kernel == nullptr) {
     std::copy(in, in + 2 * frames, out);
     reference::rotate_block_reference(out, frames, phase, phase_step);
-    if (stats) stats->frames += frames;
+    if (stats) {
+      stats->frames += frames;
+      stats->recomputed += frames;
+    }
     return;
   }
+  stream_memory& memory = last_stream;
   // Long closed-form runs go to the recurrence; the rest takes the exact
   // per-frame phases through a small buffer that stays in the cache.
   double phases[phase_chunk];
-  group_turn turn;
   rotation_stats counts;
+  // The run the phase is in, when known: what is left of it from here.
+  bool in_run = memory.continues_run(phase, phase_step);
+  phase_run run = memory.run;
   for (std::size_t done = 0; done < frames;) {
     const std::size_t left = frames - done;
-    // From a phase that stays put, or the step before one, every frame left
-    // has the same phase.
-    const double next = reference::advance_phase(phase, phase_step);
-    if (stays_put(next, phase_step)) {
-      phase = next;
-      // Every remaining frame is turned by the same c and s, computed once.
-      const fp::sin_cos<float> t = reference::sincos_single(phase);
-      kernel->rotate_fixed(in + 2 * done, out + 2 * done, left, t.cos, t.sin, counts);
+    if (memory.has_turns(phase, phase_step)) {
+      const std::size_t n = std::min(left, memory.turn_count - memory.next_turn);
+      kernel->rotate_by_turns(in + 2 * done, out + 2 * done, memory.cos_ahead + memory.next_turn,
+                              memory.sin_ahead + memory.next_turn, n, counts);
+      memory.next_turn += n;
+      // Exact inside the run, as every p + j·d.
+      phase = memory.turns_start + static_cast<double>(memory.next_turn) * memory.turns_increment;
+      memory.turns_phase_bits = std::bit_cast<std::uint64_t>(phase);
+      if (in_run) run.length -= n;
+      in_run = in_run && run.length > 0;
+      done += n;
+      continue;
+    }
+    if (memory.stays_at(phase, phase_step)) {
+      kernel->rotate_fixed(in + 2 * done, out + 2 * done, left, memory.stays_turn.cos, memory.stays_turn.sin, counts);
       break;
     }
-    // A run's phases stay inside its binade, so they stay finite.
-    const phase_run run = closed_form_run(phase, phase_step);
+    if (!in_run) {
+      const double next = reference::advance_phase(phase, phase_step);
+      const double after = reference::advance_phase(next, phase_step);
+      // From a phase that stays put, or the step before one, every frame
+      // left has the same phase: it is turned by one c and s, computed once.
+      if (std::bit_cast<std::uint64_t>(after) == std::bit_cast<std::uint64_t>(next)) {
+        phase = next;
+        memory.stays = true;
+        memory.stays_phase_bits = std::bit_cast<std::uint64_t>(phase);
+        memory.stays_step_bits = std::bit_cast<std::uint64_t>(phase_step);
+        memory.stays_turn = reference::sincos_single(phase);
+        kernel->rotate_fixed(in + 2 * done, out + 2 * done, left, memory.stays_turn.cos, memory.stays_turn.sin, counts);
+        break;
+      }
+      // A run's phases stay inside its binade, so they stay finite.
+      run = closed_form_run(phase, phase_step, next, after);
+    }
     std::size_t n;
     // Tiny phases (a whole run lies in one binade, so all of its phases are
     // tiny or none) have a closed form per frame that beats the recurrence.
     if (run.length >= shortest_recurrence_run && !(std::fabs(phase) < kernel_tiny_phase)) {
+      memory.turn.set(run.increment, kernel->width);
+      const double turn_cos = memory.turn.factor.cos, turn_sin = memory.turn.factor.sin;
+      if (left < short_call) {
+        // A few frames of a long run: its next turns, for this call and the next ones.
+        const std::size_t width = static_cast<std::size_t>(kernel->width);
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, turns_ahead)) / width * width;
+        kernel->run_turns(phase, run.increment, count, turn_cos, turn_sin, memory.cos_ahead, memory.sin_ahead, counts);
+        memory.turns_phase_bits = std::bit_cast<std::uint64_t>(phase);
+        memory.turns_step_bits = std::bit_cast<std::uint64_t>(phase_step);
+        memory.turns_start = phase;
+        memory.turns_increment = run.increment;
+        memory.next_turn = 0;
+        memory.turn_count = count;
+        in_run = true;
+        continue;
+      }
       n = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, left));
-      turn.set(run.increment, kernel->width);
-      kernel->rotate_run(in + 2 * done, out + 2 * done, phase, run.increment, n, turn.factor.cos, turn.factor.sin,
+      if (!memory.recurrence_goes_on(phase, phase_step, run.increment, kernel->width)) {
+        memory.recurrence.piece_left = 0;
+      }
+      kernel->rotate_run(in + 2 * done, out + 2 * done, phase, run.increment, n, turn_cos, turn_sin, memory.recurrence,
                          counts);
       phase += static_cast<double>(n) * run.increment; // exact inside the run
+      memory.recurrence_phase_bits = std::bit_cast<std::uint64_t>(phase);
+      memory.recurrence_step_bits = std::bit_cast<std::uint64_t>(phase_step);
+      memory.recurrence_increment_bits = std::bit_cast<std::uint64_t>(run.increment);
+      memory.recurrence_width = kernel->width;
     } else {
       n = std::min(phase_chunk, left);
-      fill_phases(phases, n, phase, phase_step);
+      if (run.length >= n) {
+        fill_run_phases(phases, n, phase, run.increment);
+      } else {
+        fill_phases(phases, n, phase, phase_step);
+        run = {};
+      }
       kernel->rotate_phases(in + 2 * done, out + 2 * done, phases, n, counts);
     }
+    run.length = run.length > n ? run.length - n : 0;
+    // A run that moves the phase: one of increment 0 stays put, found above.
+    in_run = run.length > 0 && run.increment != 0.0;
     done += n;
   }
+  memory.phase_bits = std::bit_cast<std::uint64_t>(phase);
+  memory.step_bits = std::bit_cast<std::uint64_t>(phase_step);
+  memory.in_run = in_run;
+  memory.run = run;
   if (stats) {
     stats->frames += frames;
     stats->retried += counts.retried;

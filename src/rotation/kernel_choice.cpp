@@ -9,8 +9,12 @@
   namespace wavrot::name {                                                                                      \
   void rotate_phases(const float* in, float* out, const double* phases, std::size_t n, rotation_stats& stats);  \
   void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,  \
-                  double turn_sin, rotation_stats& stats);                                                      \
+                  double turn_sin, run_recurrence& recurrence, rotation_stats& stats);                          \
   void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats);        \
+  void run_turns(double phase, double increment, std::size_t n, double turn_cos, double turn_sin,               \
+                 float* cos_single, float* sin_single, rotation_stats& stats);                                  \
+  void rotate_by_turns(const float* in, float* out, const float* cos_single, const float* sin_single,           \
+                       std::size_t n, rotation_stats& stats);                                                   \
   }
 #include "wavrot_rotation_instruction_sets.inc"
 #undef WAVROT_INSTRUCTION_SET
@@ -50,7 +54,8 @@ std::vector<vector_kernel> supported_kernels() {
   __builtin_cpu_init();
 #endif
 #define WAVROT_INSTRUCTION_SET(name, width, runs)                                                               \
-  if (runs) kernels.push_back({#name, width, name::rotate_phases, name::rotate_run, name::rotate_fixed});
+  if (runs) kernels.push_back({#name, width, name::rotate_phases, name::rotate_run, name::rotate_fixed, name::run_turns, \
+                                name::rotate_by_turns});
 #include "wavrot_rotation_instruction_sets.inc"
 #undef WAVROT_INSTRUCTION_SET
   return kernels;

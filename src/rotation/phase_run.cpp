@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace wavrot {
 namespace {
@@ -51,19 +52,30 @@ std::uint64_t steps_inside(double phase, double phase_step, double increment) {
   return static_cast<std::uint64_t>(room / static_cast<std::int64_t>(std::fabs(increment) / b.spacing));
 }
 
-} // namespace
-
-phase_run closed_form_run(double phase, double phase_step) {
-  // A rate of zero: +0 plus a zero of either sign stays +0 for good.
+// The run of a phase and step that tell it without advancing: a rate of zero
+// from +0 (+0 plus a zero of either sign stays +0 for good), or none at all
+// for phases or steps that are not finite, zero or of opposite signs.
+std::optional<phase_run> run_without_advances(double phase, double phase_step) {
   if (phase == 0.0 && phase_step == 0.0 && !std::signbit(phase)) {
-    return {0.0, std::numeric_limits<std::uint64_t>::max()};
+    return phase_run{0.0, std::numeric_limits<std::uint64_t>::max()};
   }
   if (!std::isfinite(phase) || !std::isfinite(phase_step) || phase == 0.0 || phase_step == 0.0 ||
       std::signbit(phase) != std::signbit(phase_step)) {
-    return {};
+    return phase_run{};
   }
+  return std::nullopt;
+}
+
+} // namespace
+
+phase_run closed_form_run(double phase, double phase_step) {
+  if (const auto run = run_without_advances(phase, phase_step)) return *run;
   const double next = reference::advance_phase(phase, phase_step);
-  const double after = reference::advance_phase(next, phase_step);
+  return closed_form_run(phase, phase_step, next, reference::advance_phase(next, phase_step));
+}
+
+phase_run closed_form_run(double phase, double phase_step, double next, double after) {
+  if (const auto run = run_without_advances(phase, phase_step)) return *run;
   if (!same_binade(phase, next) || !same_binade(next, after)) return {};
   // Both steps inside the binade and of the same size: the grid has settled
   // (a tie can change the first step once, never later ones).
@@ -82,22 +94,27 @@ void fill_phases(double* phases, std::size_t n, double& phase, double phase_step
       continue;
     }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(run.length, n - i));
-    // j·d and p + j·d are exact (multiples of the grid inside the binade);
-    // j counts in double, exact below 2^53, in four independent counters so
-    // that the additions need not wait for one another.
-    const double start = phase;
-    double j[4] = {1.0, 2.0, 3.0, 4.0};
-    std::size_t k = 0;
-    for (; k + 4 <= count; k += 4) {
-      for (int l = 0; l < 4; ++l) {
-        phases[i + k + static_cast<std::size_t>(l)] = start + j[l] * run.increment;
-        j[l] += 4.0;
-      }
-    }
-    for (; k < count; ++k) phases[i + k] = start + static_cast<double>(k + 1) * run.increment;
+    fill_run_phases(phases + i, count, phase, run.increment);
     i += count;
-    phase = phases[i - 1];
   }
+}
+
+void fill_run_phases(double* phases, std::size_t n, double& phase, double increment) {
+  if (n == 0) return;
+  // j·d and p + j·d are exact (multiples of the grid inside the binade);
+  // j counts in double, exact below 2^53, in four independent counters so
+  // that the additions need not wait for one another.
+  const double start = phase;
+  double j[4] = {1.0, 2.0, 3.0, 4.0};
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    for (int l = 0; l < 4; ++l) {
+      phases[k + static_cast<std::size_t>(l)] = start + j[l] * increment;
+      j[l] += 4.0;
+    }
+  }
+  for (; k < n; ++k) phases[k] = start + static_cast<double>(k + 1) * increment;
+  phase = phases[n - 1];
 }
 
 } // namespace wavrot

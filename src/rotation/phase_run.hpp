@@ -18,6 +18,14 @@ struct phase_run {
 // phase must be found by the exact sum.
 phase_run closed_form_run(double phase, double phase_step);
 
+// The same, given the next two phases, `next` = advance_phase(phase,
+// phase_step) and `after` = advance_phase(next, phase_step).
+phase_run closed_form_run(double phase, double phase_step, double next, double after);
+
+// Fills the phases p + j·d of frames j = 1 .. n of a closed-form run from
+// `phase` (n at most its length), and leaves `phase` at the last of them.
+void fill_run_phases(double* phases, std::size_t n, double& phase, double increment);
+
 // Fills the phases of the next n frames, equal to n exact advances of
 // `phase`, and leaves `phase` at the last of them.
 void fill_phases(double* phases, std::size_t n, double& phase, double phase_step);

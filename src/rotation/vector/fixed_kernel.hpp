@@ -23,16 +23,17 @@ void rotate_by_nan_turn(const float* in, float* out, std::size_t n, float c, flo
   const vu2 cos_nan = quiet_nan_or_zero(vu2{} + std::bit_cast<std::uint32_t>(c));
   const vu2 sin_nan = quiet_nan_or_zero(vu2{} + std::bit_cast<std::uint32_t>(s));
   const vu2 alike = model_nan_results(vu2{}, cos_nan, vu2{}, sin_nan, vu2{}, index);
-  const std::size_t whole = n - n % W;
-  for (std::size_t k = 0; k < whole; k += W) {
+  const auto group = [&](const float* group_in, float* group_out) {
     vu2 samples;
-    std::memcpy(&samples, in + 2 * k, sizeof samples);
+    std::memcpy(&samples, group_in, sizeof samples);
     const vu2 xy = fp::any_lane<vi>((vi)is_nan_single(samples))
                        ? model_nan_results(samples, cos_nan, vu2{}, sin_nan, vu2{}, index)
                        : alike;
-    std::memcpy(out + 2 * k, &xy, sizeof xy);
-  }
-  for (std::size_t k = whole; k < n; ++k) reference::rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+    std::memcpy(group_out, &xy, sizeof xy);
+  };
+  const std::size_t whole = n - n % W;
+  for (std::size_t k = 0; k < whole; k += W) group(in + 2 * k, out + 2 * k);
+  if (whole < n) in_padded_group<W>(in + 2 * whole, out + 2 * whole, n - whole, group);
 }
 
 // Frames per piece of rotate_fixed_vector: a speed choice, on which the
@@ -80,7 +81,11 @@ void rotate_fixed_vector(const float* in, float* out, std::size_t n, float c, fl
     }
     any_samples = !samples.template all_ordinary<vi>();
   }
-  for (std::size_t k = whole; k < n; ++k) reference::rotate_frame_by(out + 2 * k, c, s, in[2 * k], in[2 * k + 1]);
+  if (whole < n) {
+    in_padded_group<W>(in + 2 * whole, out + 2 * whole, n - whole, [&](const float* group_in, float* group_out) {
+      rotate_group_exactly<W>(group_in, group_out, c_wide, s_wide, vi{}, stats, cos_nan, sin_nan);
+    });
+  }
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 // set's copy stays in its own object file, so none can stand in for another
 // at link time. The standard library's template instances, which no
 // namespace of ours covers, are made local by the build after compiling
-// (objcopy, cmake/instruction_sets.cmake), so only the three entry points
+// (objcopy, cmake/instruction_sets.cmake), so only the five entry points
 // below are exported; the build fails otherwise (tests/check_kernel_symbols.sh).
 #include "rotation/kernel_interface.hpp"
 #include "rotation/vector/fixed_kernel.hpp"
@@ -35,12 +35,22 @@ void rotate_phases(const float* in, float* out, const double* phases, std::size_
 }
 
 void rotate_run(const float* in, float* out, double phase, double increment, std::size_t n, double turn_cos,
-                double turn_sin, rotation_stats& stats) {
-  simd::rotate_run_vector<width>(in, out, phase, increment, n, turn_cos, turn_sin, sincos, stats);
+                double turn_sin, run_recurrence& recurrence, rotation_stats& stats) {
+  simd::rotate_run_vector<width>(in, out, phase, increment, n, turn_cos, turn_sin, sincos, recurrence, stats);
 }
 
 void rotate_fixed(const float* in, float* out, std::size_t n, float c, float s, rotation_stats& stats) {
   simd::rotate_fixed_vector<width>(in, out, n, c, s, stats);
+}
+
+void run_turns(double phase, double increment, std::size_t n, double turn_cos, double turn_sin, float* cos_single,
+               float* sin_single, rotation_stats& stats) {
+  simd::run_turns_vector<width>(phase, increment, n, turn_cos, turn_sin, sincos, cos_single, sin_single, stats);
+}
+
+void rotate_by_turns(const float* in, float* out, const float* cos_single, const float* sin_single, std::size_t n,
+                     rotation_stats& stats) {
+  simd::rotate_by_turns_vector<width>(in, out, cos_single, sin_single, n, stats);
 }
 
 } // namespace wavrot::WAVROT_ISA

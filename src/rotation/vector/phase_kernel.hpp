@@ -62,13 +62,12 @@ struct rotated_group {
   typename lanes<W>::vf2 xy;
 };
 template <int W>
-inline rotated_group<W> rotate_in_double(const float* in, typename lanes<W>::vd c, typename lanes<W>::vd s) {
+inline rotated_group<W> rotate_in_double(typename lanes<W>::vf2 ab, typename lanes<W>::vd c,
+                                         typename lanes<W>::vd s) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vf = typename L::vf;
   constexpr auto frame_index = std::make_index_sequence<W>();
-  typename L::vf2 ab;
-  std::memcpy(&ab, in, sizeof ab);
   const vd a = widen<vd>(even_lanes<vf>(ab, frame_index));
   const vd b = widen<vd>(odd_lanes<vf>(ab, frame_index));
   const vd ac = a * c; // each product of two singles is exact in double
@@ -80,6 +79,12 @@ inline rotated_group<W> rotate_in_double(const float* in, typename lanes<W>::vd 
   const typename L::vf2 xy = interleave<typename L::vf2, vf, W>(
       __builtin_convertvector(x, vf), __builtin_convertvector(y, vf), std::make_index_sequence<2 * W>());
   return {x, y, ab, xy};
+}
+template <int W>
+inline rotated_group<W> rotate_in_double(const float* in, typename lanes<W>::vd c, typename lanes<W>::vd s) {
+  typename lanes<W>::vf2 ab;
+  std::memcpy(&ab, in, sizeof ab);
+  return rotate_in_double<W>(ab, c, s);
 }
 
 // The same, stored to `out`.
@@ -218,6 +223,77 @@ inline void finish_group(const float* in, float* out, const double* phases, SinC
   settle_group<W>(in, out, phases, c, s, trig_doubt, stats);
 }
 
+// The last frames of a call, fewer than W, through `group` (which turns W
+// frames from its first argument into its second): padded with frames
+// (1, 1), whose results are dropped. Turned by c = 1 and s = 0, or by any
+// finite turn, they are ordinary: the cheap test passes them.
+template <int W, typename Group>
+inline void in_padded_group(const float* in, float* out, std::size_t count, Group group) {
+  float group_in[2 * W];
+  float group_out[2 * W];
+  std::fill_n(group_in, 2 * W, 1.0f);
+  std::copy_n(in, 2 * count, group_in);
+  group(group_in, group_out);
+  std::copy_n(group_out, 2 * count, out);
+}
+
+// The same from their exact phases: the padding takes phase 0, whose c = 1
+// and s = 0 are certain, and the group is finished like any other.
+template <int W, typename SinCos>
+inline void finish_partial_group(const float* in, float* out, const double* phases, std::size_t count,
+                                 SinCos sincos, rotation_stats& stats) {
+  double group_phases[W] = {};
+  std::copy_n(phases, count, group_phases);
+  in_padded_group<W>(in, out, count, [&](const float* group_in, float* group_out) {
+    finish_group<W>(group_in, group_out, group_phases, sincos, stats);
+  });
+}
+
+// One frame turned by its certain and finite single c and s, its x and y in
+// the two lanes of one vector: (a, b)·c + (b, a)·(−s, s), the same exact
+// products and the same one rounding as x = a·c − b·s and y = b·c + a·s. A
+// call of a frame or two then copies nothing through memory, which would
+// stall the wide loads that follow narrow stores. In doubt, the frame takes
+// the way for any sample, beside a padding frame (1, 1) turned by 1 and 0.
+inline void rotate_frame_by_turn(const float* in, float* out, float c, float s, rotation_stats& stats) {
+  using L = lanes<2>;
+  using vi = L::vi;
+  const double a = in[0], b = in[1];
+  const L::vd xy = L::vd{a, b} * static_cast<double>(c) + L::vd{b, a} * L::vd{-static_cast<double>(s), s};
+  if (!fp::any_lane<vi>(product_in_doubt<vi>((vi)xy))) [[likely]] {
+    const auto rounded = __builtin_convertvector(xy, L::vf);
+    out[0] = rounded[0];
+    out[1] = rounded[1];
+    return;
+  }
+  const float frame_in[4] = {in[0], in[1], 1.0f, 1.0f};
+  float frame_out[4];
+  rotate_group_exactly<2>(frame_in, frame_out, L::vd{c, 1.0}, L::vd{s, 0.0}, vi{}, stats);
+  out[0] = frame_out[0];
+  out[1] = frame_out[1];
+}
+
+// Rotates n frames from `in` to `out`, each by its own certain and finite
+// single c and s: the cheap test's way, and a group it leaves in doubt again
+// the way that takes any sample. The last frames, fewer than W, go one by one.
+template <int W>
+void rotate_by_turns_vector(const float* in, float* out, const float* cos_single, const float* sin_single,
+                            std::size_t n, rotation_stats& stats) {
+  using vd = typename lanes<W>::vd;
+  using vi = typename lanes<W>::vi;
+  const std::size_t whole = n - n % W;
+  for (std::size_t k = 0; k < whole; k += W) {
+    if (!fp::any_lane<vi>(rotate_group<W>(in + 2 * k, out + 2 * k, cos_single + k, sin_single + k))) continue;
+    typename lanes<W>::vf c, s;
+    std::memcpy(&c, cos_single + k, sizeof c);
+    std::memcpy(&s, sin_single + k, sizeof s);
+    rotate_group_exactly<W>(in + 2 * k, out + 2 * k, widen<vd>(c), widen<vd>(s), vi{}, stats);
+  }
+  for (std::size_t k = whole; k < n; ++k) {
+    rotate_frame_by_turn(in + 2 * k, out + 2 * k, cos_single[k], sin_single[k], stats);
+  }
+}
+
 // Frames per piece of rotate_phases_vector: a speed choice, on which the
 // bits do not depend. The piece's singles c and s and its lanes in doubt
 // (8 KiB) stay in the first-level cache from the first pass to the second.
@@ -268,9 +344,7 @@ void rotate_phases_vector(const float* in, float* out, const double* phases, std
     }
     any_samples = !samples.template all_ordinary<vi>();
   }
-  for (std::size_t k = whole; k < n; ++k) {
-    reference::rotate_frame_reference(out + 2 * k, phases[k], in[2 * k], in[2 * k + 1]);
-  }
+  if (whole < n) finish_partial_group<W>(in + 2 * whole, out + 2 * whole, phases + whole, n - whole, sincos, stats);
 }
 
 } // namespace

@@ -128,17 +128,18 @@ struct piece_outcome {
 // (any_samples.hpp): results on a halfway point of their singles, with c and
 // s certain, are done again here by their products in extended, and the
 // lanes left in doubt are those whose c or s is.
-template <int W, bool any_samples, typename SinCos>
-inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, float* out, double q, double d,
-                                                             std::size_t m, double turn_cos, double turn_sin,
-                                                             SinCos sincos, typename lanes<W>::vi* group_doubt,
+//
+// (zc, zs) holds the computed cos and sin of the first group, and is left at
+// those of the group after the last.
+template <int W, bool any_samples>
+inline piece_outcome<typename lanes<W>::vi> rotate_run_piece(const float* in, float* out, std::size_t m,
+                                                             double turn_cos, double turn_sin,
+                                                             typename lanes<W>::vd& zc, typename lanes<W>::vd& zs,
+                                                             typename lanes<W>::vi* group_doubt,
                                                              rotation_stats& stats) {
   using L = lanes<W>;
   using vd = typename L::vd;
   using vi = typename L::vi;
-  vd first;
-  for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
-  auto [zs, zc] = sincos(first);
   vi doubt = {};
   sample_range<typename L::vu2> samples;
   for (std::size_t k = 0; k < m; k += W) {
@@ -212,27 +213,56 @@ class retry_batch {
 // has the phase `phase` + j·d, exact in double. (turn_cos, turn_sin) is
 // e^{i·W·d}, the reference's turn_factor(d, W). Every phase must be finite.
 // Frames that needed more work are counted in `stats`.
+//
+// `recurrence` carries the recurrence from one call to the next on the same
+// run: a piece goes on from the call before, within its recurrence_piece
+// frames from the seed, so that the error bound holds as in one call, and a
+// short call spares the seed's vector sine and cosine. A call whose frames
+// are no multiple of W ends its piece.
 template <int W, typename SinCos>
 void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double turn_cos,
-                       double turn_sin, SinCos sincos, rotation_stats& stats) {
+                       double turn_sin, SinCos sincos, run_recurrence& recurrence, rotation_stats& stats) {
+  using vd = typename lanes<W>::vd;
   using vi = typename lanes<W>::vi;
+  static_assert(W <= run_recurrence::most_lanes);
   vi group_doubt[recurrence_piece / W];
   retry_batch<W> retries;
+  vd zc, zs;
+  std::size_t piece_left = recurrence.piece_left;
+  std::memcpy(&zc, recurrence.cos, sizeof zc);
+  std::memcpy(&zs, recurrence.sin, sizeof zs);
   // Whether the piece before held a sample other than zero or ordinary: then
   // this one starts the way that takes any sample, and keeps to it until a
   // piece is all ordinary again.
   bool any_samples = false;
   const std::size_t whole = n - n % W;
-  for (std::size_t start = 0; start < whole; start += recurrence_piece) {
-    const std::size_t m = std::min(recurrence_piece, whole - start);
+  for (std::size_t start = 0; start < whole;) {
     const double q = phase + static_cast<double>(start) * d;
+    if (piece_left == 0) {
+      vd first;
+      for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
+      const auto seed = sincos(first);
+      zc = seed.cos;
+      zs = seed.sin;
+      piece_left = recurrence_piece;
+    }
+    const std::size_t m = std::min(piece_left, whole - start);
     const float* a = in + 2 * start;
     float* x = out + 2 * start;
     piece_outcome<vi> piece{};
-    if (!any_samples) piece = rotate_run_piece<W, false>(a, x, q, d, m, turn_cos, turn_sin, sincos, group_doubt, stats);
-    if (any_samples || !piece.ordinary) {
-      piece = rotate_run_piece<W, true>(a, x, q, d, m, turn_cos, turn_sin, sincos, group_doubt, stats);
+    vd piece_cos = zc, piece_sin = zs;
+    if (!any_samples) {
+      piece = rotate_run_piece<W, false>(a, x, m, turn_cos, turn_sin, piece_cos, piece_sin, group_doubt, stats);
     }
+    if (any_samples || !piece.ordinary) {
+      piece_cos = zc;
+      piece_sin = zs;
+      piece = rotate_run_piece<W, true>(a, x, m, turn_cos, turn_sin, piece_cos, piece_sin, group_doubt, stats);
+    }
+    zc = piece_cos;
+    zs = piece_sin;
+    piece_left -= m;
+    start += m;
     any_samples = !piece.ordinary;
     if (!fp::any_lane<vi>(piece.doubt)) continue;
     for (std::size_t k = 0; k < m; k += W) {
@@ -246,8 +276,77 @@ void rotate_run_vector(const float* in, float* out, double phase, double d, std:
     }
   }
   retries.flush(sincos, stats);
-  for (std::size_t k = whole; k < n; ++k) {
-    reference::rotate_frame_reference(out + 2 * k, phase + static_cast<double>(k + 1) * d, in[2 * k], in[2 * k + 1]);
+  if (whole < n) {
+    double tail_phases[W];
+    for (std::size_t k = whole; k < n; ++k) tail_phases[k - whole] = phase + static_cast<double>(k + 1) * d;
+    finish_partial_group<W>(in + 2 * whole, out + 2 * whole, tail_phases, n - whole, sincos, stats);
+    piece_left = 0;
+  }
+  recurrence.piece_left = piece_left;
+  std::memcpy(recurrence.cos, &zc, sizeof zc);
+  std::memcpy(recurrence.sin, &zs, sizeof zs);
+}
+
+// The same from a fresh seed.
+template <int W, typename SinCos>
+void rotate_run_vector(const float* in, float* out, double phase, double d, std::size_t n, double turn_cos,
+                       double turn_sin, SinCos sincos, rotation_stats& stats) {
+  run_recurrence fresh;
+  rotate_run_vector<W>(in, out, phase, d, n, turn_cos, turn_sin, sincos, fresh, stats);
+}
+
+// The single c and s of frames 1 .. n of a closed-form run (n a multiple of
+// W), as rotate_run_vector finds them but without samples: by the recurrence,
+// lanes in doubt again from their exact phases, and what is still in doubt
+// from the reference, counted as recomputed. For callers that take the
+// frames a few at a time (rotate_by_turns).
+template <int W, typename SinCos>
+void run_turns_vector(double phase, double d, std::size_t n, double turn_cos, double turn_sin, SinCos sincos,
+                      float* cos_single, float* sin_single, rotation_stats& stats) {
+  using L = lanes<W>;
+  using vd = typename L::vd;
+  using vi = typename L::vi;
+  using vf = typename L::vf;
+  for (std::size_t start = 0; start < n; start += recurrence_piece) {
+    const std::size_t m = std::min(recurrence_piece, n - start);
+    const double q = phase + static_cast<double>(start) * d;
+    vd first;
+    for (int l = 0; l < W; ++l) first[l] = q + static_cast<double>(l + 1) * d;
+    auto [zs, zc] = sincos(first);
+    for (std::size_t k = 0; k < m; k += W) {
+      const auto c = recurrence_single<vi>(zc);
+      const auto s = recurrence_single<vi>(zs);
+      const vf c_single = __builtin_convertvector(c.single, vf);
+      const vf s_single = __builtin_convertvector(s.single, vf);
+      std::memcpy(cos_single + start + k, &c_single, sizeof c_single);
+      std::memcpy(sin_single + start + k, &s_single, sizeof s_single);
+      const vi doubt = c.doubt | s.doubt;
+      if (fp::any_lane<vi>(doubt)) [[unlikely]] {
+        double phases[W];
+        for (int l = 0; l < W; ++l) phases[l] = q + static_cast<double>(k + static_cast<std::size_t>(l) + 1) * d;
+        float retried_cos[W], retried_sin[W];
+        const vi still = trig_group<W>(phases, retried_cos, retried_sin, sincos);
+        for (int l = 0; l < W; ++l) {
+          if (doubt[l] == 0) continue;
+          float& c_out = cos_single[start + k + static_cast<std::size_t>(l)];
+          float& s_out = sin_single[start + k + static_cast<std::size_t>(l)];
+          ++stats.retried;
+          if (still[l] == 0) {
+            c_out = retried_cos[l];
+            s_out = retried_sin[l];
+            continue;
+          }
+          const fp::sin_cos<float> t = reference::sincos_single(phases[l]);
+          c_out = t.cos;
+          s_out = t.sin;
+          ++stats.recomputed;
+        }
+      }
+      const vd next_cos = zc * turn_cos - zs * turn_sin;
+      const vd next_sin = zc * turn_sin + zs * turn_cos;
+      zc = next_cos;
+      zs = next_sin;
+    }
   }
 }
 
