@@ -1,27 +1,71 @@
-# Installation and the Debian package.
+# Installation, and Debian packages: one a component, as Debian splits a library.
 #
-#   cmake --install build --prefix /usr/local   # bin/, share/man/man1/, share/doc/wavrot/
-#   cd build && cpack -G DEB                      # wavrot_<version>_<arch>.deb, installing under /usr
+#   cmake --install build --prefix /usr/local   # every component: bin/, share/man/, share/doc/wavrot/, ...
+#   cd build && cpack -G DEB                      # one <package>_<version>-1_<arch>.deb a component, under /usr
+#
+# The components: "tool" (here), "library" and "development" (src/library/),
+# "python" (python/). The packages get what Debian asks of each (lintian
+# checks them, tests/shell/check_package.sh): a machine-readable copyright
+# file and a compressed changelog in usr/share/doc/<package>/, compressed
+# manual pages (cmake/debian/staging.cmake does these once CPack has installed
+# each component), the ldconfig trigger and shlibs of the shared library, and
+# the hardening flags of cmake/hardening.cmake.
 
 include(GNUInstallDirs)
 
-install(TARGETS wavrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/man/wavrot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(TARGETS wavrot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+install(FILES ${PROJECT_SOURCE_DIR}/man/wavrot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tool)
 # Beside the README, which links to them.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/design.md ${PROJECT_SOURCE_DIR}/docs/testing.md
-              ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+              ${PROJECT_SOURCE_DIR}/docs/benchmarks.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tool)
+# A position-independent executable, as Debian's compilers make by default,
+# asked for so that the link says -pie with any compiler.
+set_target_properties(wavrot PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-set(WAVROT_PACKAGE_CONTACT "wavrot maintainers <wavrot@example.org>"
-    CACHE STRING "Maintainer field of the Debian package")
+# The maintainer is the author of the latest commit, as git knows them, read
+# at each configure; a source tree without git takes the one written here.
+# -DWAVROT_DEBIAN_MAINTAINER="Name <address>" sets another.
+if(NOT WAVROT_DEBIAN_MAINTAINER)
+  set(WAVROT_DEBIAN_MAINTAINER "Seed fa9f83f2 maintainers <maintainers@users.noreply.c-seed-fa9f83f2.example>")
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} log -1 --format=%an <%ae>
+                    OUTPUT_VARIABLE author OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+    if(status EQUAL 0 AND author MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+      set(WAVROT_DEBIAN_MAINTAINER "${author}")
+    endif()
+  endif()
+endif()
+
+# The files every package carries in usr/share/doc/<package>/: the copyright
+# in Debian's machine-readable format, its licence text taken from LICENSE,
+# and the changelog, gzipped by the staging script.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)\n\n(.*)" licence "${licence}")
+set(WAVROT_COPYRIGHT "${CMAKE_MATCH_1}")
+# The text after the copyright line, as a Debian field's continuation lines:
+# each one indented, an empty one written " .".
+string(STRIP "${CMAKE_MATCH_2}" licence_text)
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text "${licence_text}")
+set(WAVROT_LICENSE_TEXT " ${licence_text}")
+set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${debian_dir}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${debian_dir}/changelog @ONLY)
 
 set(CPACK_PACKAGE_NAME wavrot)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "${WAVROT_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shift the spectrum of an I/Q recording kept as a stereo float WAVE file")
+set(CPACK_PACKAGE_CONTACT "${WAVROT_DEBIAN_MAINTAINER}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+# Debian's first revision of the upstream version, whose changelog is
+# changelog.Debian.gz; cmake/debian/changelog.in names it.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SOURCE wavrot)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package's architecture is the binary's, in a cross build too (CPack
 # would take the build machine's): Debian's name for the target's multiarch
@@ -44,18 +88,45 @@ if(NOT WAVROT_DEBIAN_ARCHITECTURE)
   endif()
 endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WAVROT_DEBIAN_ARCHITECTURE})
-set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Depends line comes from the libraries the binary really links
-# (dpkg-shlibdeps, from dpkg-dev): libc, libstdc++, libgcc, and MPFR and GMP,
-# which decide the rare roundings of the reference's sine and cosine.
+# Each package's Depends line comes from the libraries its binaries really
+# link (dpkg-shlibdeps, from dpkg-dev), and the rows below add the rest.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The summary above becomes the first line of the package's Description.
-set(CPACK_PACKAGE_DESCRIPTION
-    "wavrot multiplies every frame (a, b) of a stereo 32-bit float WAVE file,
+# The control files get Debian's modes (0644, and 0755 for scripts).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/staging.cmake)
+set(CPACK_WAVROT_DEBIAN_DIR ${debian_dir})
+set(CPACK_WAVROT_OBJCOPY ${CMAKE_OBJCOPY})
+
+# wavrot_debian_package(<component> <package> <section> <depends> <summary> <description>)
+#
+# Makes a Debian package of an install component, if the build has it. The
+# depends are those dpkg-shlibdeps cannot find ("" for none); the summary is
+# the Description's first line, the description the lines after it.
+set(WAVROT_DEBIAN_COMPONENTS "")
+get_cmake_property(installed_components COMPONENTS)
+function(wavrot_debian_package component package section depends summary description)
+  if(NOT component IN_LIST installed_components)
+    return()
+  endif()
+  string(TOUPPER ${component} name)
+  set(CPACK_DEBIAN_${name}_PACKAGE_NAME ${package} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${name}_PACKAGE_SECTION ${section} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${name}_PACKAGE_DEPENDS "${depends}" PARENT_SCOPE)
+  set(CPACK_COMPONENT_${name}_DESCRIPTION "${summary}\n${description}" PARENT_SCOPE)
+  set(WAVROT_DEBIAN_COMPONENTS ${WAVROT_DEBIAN_COMPONENTS} ${component} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${name}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
+endfunction()
+
+wavrot_debian_package(tool wavrot sound ""
+  "shift the spectrum of an I/Q recording kept as a stereo float WAVE file"
+  "wavrot multiplies every frame (a, b) of a stereo 32-bit float WAVE file,
 taken as the complex sample a + jb, by a phasor turning at rate*fs/125 Hz,
 where rate is the first number in the file df.txt of the working
 directory. The output is fixed to the bit and written in one streaming
 pass in constant memory.")
 
+# Only the components listed are packaged: an install rule left without a
+# component never makes a package of its own.
+set(CPACK_COMPONENTS_ALL ${WAVROT_DEBIAN_COMPONENTS})
 include(CPack)
