@@ -75,6 +75,8 @@ function(wavrot_compile_per_instruction_set target source)
     target_include_directories(${object} PRIVATE ${PROJECT_SOURCE_DIR}/src ${generated})
     target_compile_definitions(${object} PRIVATE WAVROT_ISA=${name} WAVROT_ISA_WIDTH=${width})
     target_compile_options(${object} PRIVATE ${flags} ${WAVROT_FLOATING_POINT_FLAGS})
+    # The kernels end up in the shared library too.
+    set_target_properties(${object} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     # Weak copies (std template instances too) built with the set's instructions could stand in for
     # the baseline's: only the set's namespace stays global, and the groups go, as ld merges them by name.
     string(LENGTH "${name}" length)

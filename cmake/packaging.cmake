@@ -126,6 +126,31 @@ where rate is the first number in the file df.txt of the working
 directory. The output is fixed to the bit and written in one streaming
 pass in constant memory.")
 
+set(about_library "libwavrot rotates I/Q samples in memory, bit for bit as the
+wavrot tool rotates a recording, behind a small C interface.")
+wavrot_debian_package(library libwavrot1 libs ""
+  "spectrum shift of I/Q samples fixed to the bit - shared library"
+  "${about_library}
+.
+This package holds the shared library.")
+# The shared library's package: a shlibs file, by which the packages built
+# against it depend on it, and dpkg's ldconfig trigger, which refreshes the
+# loader's cache once at the end of a run of dpkg. CPack would also write a
+# postinst and a postrm calling ldconfig, which Debian has replaced by the
+# trigger; naming a postinst and a postrm among the control files stops it,
+# and as these two are never written, none is packaged (CPack warns that they
+# are missing).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
+    ${debian_dir}/no_ldconfig_call/postinst ${debian_dir}/no_ldconfig_call/postrm)
+wavrot_debian_package(development libwavrot-dev libdevel "libwavrot1 (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})"
+  "spectrum shift of I/Q samples fixed to the bit - development files"
+  "${about_library}
+.
+This package holds the header, the static library, the pkg-config and CMake
+package files and the manual pages of the interface.")
+
 # Only the components listed are packaged: an install rule left without a
 # component never makes a package of its own.
 set(CPACK_COMPONENTS_ALL ${WAVROT_DEBIAN_COMPONENTS})

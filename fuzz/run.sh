@@ -9,7 +9,8 @@
 #
 # WAVROT_FUZZ_WORKERS sets the worker processes per target (default: half the
 # cores, at least 1). The frame check of fuzz_sample_path compares the widest
-# vector kernel this processor runs with the reference model.
+# vector kernel this processor runs with the reference model; fuzz_c_api
+# compares calls of the C interface on every kernel with one whole call.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -20,7 +21,7 @@ runs=$build/runs
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DWAVROT_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_rate_file fuzz_sample_path
+cmake --build "$build" -j "$(nproc)" --target fuzz_rate_file fuzz_sample_path fuzz_c_api
 
 rm -rf "$runs"
 mkdir -p "$runs"
@@ -29,6 +30,7 @@ mkdir -p "$runs"
 targets=(
   "fuzz_rate_file rate_file 10000"
   "fuzz_sample_path sample_path 4096"
+  "fuzz_c_api c_api 4096"
 )
 
 pids=()

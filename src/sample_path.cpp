@@ -1,6 +1,6 @@
 #include "sample_path.hpp"
 
-#include "rotation/block_rotation.hpp"
+#include "library/stream_rotator.hpp"
 #include "sound_file.hpp"
 
 #include <algorithm>
@@ -96,11 +96,11 @@ void rotate_frames(input_file& input, output_file& output, double phase_step, st
   std::uint64_t remaining = count_frames(input.length(), header_length);
   if (settings.frame_count_fixed) settings.frame_count_fixed();
   if (input.read_failed()) return;
-  double phase = +0.0;
+  stream_rotator rotator(phase_step);
   while (remaining > 0) {
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, block_frames));
     const std::size_t n = read_block(input, samples_block, wanted);
-    rotate_block(settings.kernel, samples_block, rotated_block, n, phase, phase_step);
+    rotator.rotate(settings.kernel, samples_block, rotated_block, n);
     if (!output.write(rotated_block, n * frame_bytes) || n < wanted) return;
     remaining -= n;
   }

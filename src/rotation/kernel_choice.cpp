@@ -56,14 +56,10 @@ std::vector<vector_kernel> supported_kernels() {
   return kernels;
 }
 
-namespace {
-
 const std::vector<vector_kernel>& kernels_here() {
   static const std::vector<vector_kernel> kernels = supported_kernels();
   return kernels;
 }
-
-} // namespace
 
 const vector_kernel* widest_kernel() { return &kernels_here().front(); }
 

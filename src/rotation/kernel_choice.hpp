@@ -11,6 +11,8 @@ namespace wavrot {
 // narrowest of a build runs on every processor of its kind, so there is
 // always one.
 std::vector<vector_kernel> supported_kernels();
+// The same list, made once: what the two below pick from.
+const std::vector<vector_kernel>& kernels_here();
 // The first of them.
 const vector_kernel* widest_kernel();
 // The one of them with that name, or null.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The manual page renders without a single warning from man, in the C locale
 # and in UTF-8, at the usual 80 columns and at a narrower 60, and has the
-# sections a reader looks for.
+# sections a reader looks for: those of a command unless others are named.
 #
-#   check_man_page.sh MAN_PAGE
+#   check_man_page.sh MAN_PAGE [SECTION...]
 set -euo pipefail
 page=$1
+shift
+sections=("$@")
+((${#sections[@]} > 0)) || sections=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES EXAMPLES "SEE ALSO")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 command -v man >/dev/null || fail "man not found: install man-db (scripts/install_deps.sh)"
@@ -19,7 +22,7 @@ for locale in C C.UTF-8; do
 done
 
 rendered=$(LC_ALL=C MANWIDTH=80 man -l "$page" 2>/dev/null)
-for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
+for section in "${sections[@]}"; do
   grep -qx "$section" <<<"$rendered" || fail "$page has no section $section"
 done
 echo "man page renders cleanly: $page"
