@@ -151,6 +151,20 @@ wavrot_debian_package(development libwavrot-dev libdevel "libwavrot1 (= ${PROJEC
 This package holds the header, the static library, the pkg-config and CMake
 package files and the manual pages of the interface.")
 
+# The module's file name holds the Python version it is built for
+# (wavrot.cpython-311-...so), which only that Python imports. It loads
+# libwavrot.so.1 through the C interface's ABI, as shlibs has it.
+if(WAVROT_PYTHON)
+  math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
+  set(python_abi "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
+endif()
+wavrot_debian_package(python python3-wavrot python
+  "libwavrot1 (>= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), python3-numpy, ${python_abi}"
+  "spectrum shift of I/Q samples fixed to the bit - Python 3 module"
+  "${about_library}
+.
+This package holds the Python 3 module wavrot, which rotates NumPy arrays.")
+
 # Only the components listed are packaged: an install rule left without a
 # component never makes a package of its own.
 set(CPACK_COMPONENTS_ALL ${WAVROT_DEBIAN_COMPONENTS})

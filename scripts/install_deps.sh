@@ -15,7 +15,9 @@
 #          lintian, Debian's checks of the packages;
 #          bindfs and fuse3 for the fault tests' FUSE mirror; gappa and sollya
 #          for the machine proofs of the error bounds (proofs/); on x86-64
-#          SLEEF for the sincos benchmark's comparison;
+#          SLEEF for the sincos benchmark's comparison; Python 3's headers
+#          and pybind11 to build the Python module (python/), NumPy and
+#          pytest to test it;
 #   cross  on x86-64, what the aarch64 and ppc64el builds and their tests need:
 #          Debian's cross compilers, the arm64 and ppc64el GoogleTest and MPFR
 #          through multiarch, and qemu-user-static, registered with
@@ -40,7 +42,8 @@ level=${rank[$tier]}
 packages=(g++ cmake make pkg-config libmpfr-dev)
 ((level < 2)) || packages+=(gnuplot-nox)
 if ((level >= 3)); then
-  packages+=(libgtest-dev clang libclang-rt-14-dev sox locales man-db dpkg-dev file lintian bindfs fuse3 gappa sollya)
+  packages+=(libgtest-dev clang libclang-rt-14-dev sox locales man-db dpkg-dev file lintian bindfs fuse3 gappa sollya
+            python3-dev pybind11-dev python3-numpy python3-pytest)
   # The sincos benchmark compares with SLEEF on x86-64 only.
   [[ $(uname -m) != x86_64 ]] || packages+=(libsleef-dev)
 fi

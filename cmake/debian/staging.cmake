@@ -8,7 +8,8 @@
 #     becomes a symbolic link to it;
 #   - every file gets mode 0644, but the programs of usr/bin 0755;
 #   - binaries lose their .comment section (the compiler's version), as
-#     dh_strip removes it.
+#     dh_strip removes it, and their run path: under /usr the loader finds
+#     libwavrot.so.1 where it looks anyway.
 # Compressed with gzip -9n: no name or time stamp, so the same bytes each time.
 
 function(gzip_into source destination)
@@ -62,6 +63,9 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
       file(CHMOD ${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     endif()
     file(READ ${file} magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+      file(RPATH_REMOVE FILE ${file})
+    endif()
     if(magic STREQUAL "7f454c46" AND CPACK_WAVROT_OBJCOPY)
       execute_process(COMMAND ${CPACK_WAVROT_OBJCOPY} --remove-section=.comment ${file} RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
@@ -70,3 +74,15 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     endif()
   endforeach()
 endforeach()
+
+# With the run paths gone, dpkg-shlibdeps finds libwavrot.so.1, which the
+# Python module needs, in the library's staging tree; the module's Depends
+# names the library's package itself.
+file(GLOB_RECURSE libraries LIST_DIRECTORIES false ${CPACK_TEMPORARY_DIRECTORY}/*.so.[0-9]*)
+set(library_dirs "")
+foreach(library IN LISTS libraries)
+  get_filename_component(directory ${library} DIRECTORY)
+  list(APPEND library_dirs ${directory})
+endforeach()
+list(REMOVE_DUPLICATES library_dirs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${library_dirs})

@@ -28,7 +28,7 @@ multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 declare -A section=([wavrot]=sound [libwavrot1]=libs [libwavrot-dev]=libdevel [python3-wavrot]=python)
 declare -A depends_on=([wavrot]="" [libwavrot1]=""
                        [libwavrot-dev]="libwavrot1 (= $version)"
-                       [python3-wavrot]="libwavrot1 (= $version), python3-numpy")
+                       [python3-wavrot]="libwavrot1 (>= $version), python3-numpy")
 libdir="lib(/$multiarch)?"
 declare -A holds=(
   [wavrot]='bin/wavrot|share/man/man1/.*|share/doc/wavrot/.*'
