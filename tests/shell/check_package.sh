@@ -5,9 +5,10 @@
 # name, version, section, the binary's architecture, a Depends line that
 # names the package of every shared library its binaries need and what
 # dpkg-shlibdeps cannot see; lintian finds no error and no warning in any;
-# and the unpacked tool gives the same bytes as the built one. Skipped
-# (status 77) where there is no dpkg, and after every other check where
-# there is no lintian.
+# no binary has a run path; the unpacked tool gives the same bytes as the
+# built one, and the unpacked Python module imports with the unpacked
+# library. Skipped (status 77) where there is no dpkg, and after every other
+# check where there is no lintian.
 #
 #   check_package.sh BUILD_DIR VERSION ARCHITECTURE MAKE_TONE BUILT_WAVROT
 # VERSION is the packages' (upstream-revision); ARCHITECTURE is Debian's name
@@ -94,6 +95,9 @@ for deb in "${debs[@]}"; do
   done < <(sed 's/, /\n/g' <<<"${depends_on[$package]}")
   depends_names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | xargs) "
   while IFS= read -r -d '' file; do
+    # Under /usr the loader finds every library where it looks anyway; a run
+    # path could only send it elsewhere.
+    ! (readelf -d "$file" 2>/dev/null || true) | grep -qE '\((RPATH|RUNPATH)\)' || fail "$package: ${file#"$scratch/root/$package/"} has a run path"
     for library in $(readelf -d "$file" 2>/dev/null | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
       owner=${soname_owner[$library]-}
       [[ -n $owner ]] || owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
@@ -116,6 +120,15 @@ machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
   fail "Architecture: $arch, whose C library is built for $(machine "/usr/lib/$multiarch/libc.so.6"), but the binary for $(machine "$binary")"
 source "$(dirname "$0")/same_output.sh"
 expect_same_output unpacked "$binary" -3000 8000 1.5 abcde
+
+# The module, with no run path, loads the packaged libwavrot.so.1 from the
+# library's directory, as it does from /usr/lib/<multiarch> once installed.
+if [[ -d $scratch/root/python3-wavrot ]] && python3 -c 'import numpy' 2>/dev/null; then
+  module_version=$(LD_LIBRARY_PATH=$scratch/root/libwavrot1/usr/lib/$multiarch \
+    PYTHONPATH=$scratch/root/python3-wavrot/usr/lib/python3/dist-packages \
+    python3 -c 'import wavrot; print(wavrot.__version__)') || fail "the packaged module does not import"
+  [[ $version == "$module_version"-* ]] || fail "the packaged module is version $module_version, the packages $version"
+fi
 
 names=$(for deb in "${debs[@]}"; do basename "$deb"; done | xargs)
 if ! command -v lintian >/dev/null; then
