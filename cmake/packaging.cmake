@@ -1,15 +1,16 @@
 # Installation, and Debian packages: one a component, as Debian splits a library.
 #
 #   cmake --install build --prefix /usr/local   # every component: bin/, share/man/, share/doc/wavrot/, ...
-#   cd build && cpack -G DEB                      # one <package>_<version>-1_<arch>.deb a component, under /usr
+#   cd build && cpack -G DEB                      # <package>_<version>-1_<arch>.deb a component, under /usr
 #
 # The components: "tool" (here), "library" and "development" (src/library/),
-# "python" (python/). The packages get what Debian asks of each (lintian
-# checks them, tests/shell/check_package.sh): a machine-readable copyright
-# file and a compressed changelog in usr/share/doc/<package>/, compressed
-# manual pages (cmake/debian/staging.cmake does these once CPack has installed
-# each component), the ldconfig trigger and shlibs of the shared library, and
-# the hardening flags of cmake/hardening.cmake.
+# "python" (python/); a component becomes a package by one call of
+# wavrot_debian_package below. The packages get what Debian asks of each
+# (lintian checks them, tests/shell/check_package.sh): a machine-readable
+# copyright file and a gzipped changelog in usr/share/doc/<package>/, gzipped
+# manual pages and no run paths (cmake/debian/staging.cmake, once CPack has
+# installed each component), the ldconfig trigger and shlibs of the shared
+# library, and the hardening flags of cmake/hardening.cmake.
 
 include(GNUInstallDirs)
 
@@ -66,6 +67,7 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 # changelog.Debian.gz; cmake/debian/changelog.in names it.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SOURCE wavrot)
+set(debian_version ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package's architecture is the binary's, in a cross build too (CPack
 # would take the build machine's): Debian's name for the target's multiarch
@@ -126,8 +128,8 @@ where rate is the first number in the file df.txt of the working
 directory. The output is fixed to the bit and written in one streaming
 pass in constant memory.")
 
-set(about_library "libwavrot rotates I/Q samples in memory, bit for bit as the
-wavrot tool rotates a recording, behind a small C interface.")
+set(about_library "libwavrot rotates I/Q samples in memory, bit for bit as the wavrot tool
+rotates a recording, behind a small C interface.")
 wavrot_debian_package(library libwavrot1 libs ""
   "spectrum shift of I/Q samples fixed to the bit - shared library"
   "${about_library}
@@ -144,7 +146,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
     ${debian_dir}/no_ldconfig_call/postinst ${debian_dir}/no_ldconfig_call/postrm)
-wavrot_debian_package(development libwavrot-dev libdevel "libwavrot1 (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})"
+wavrot_debian_package(development libwavrot-dev libdevel "libwavrot1 (= ${debian_version})"
   "spectrum shift of I/Q samples fixed to the bit - development files"
   "${about_library}
 .
@@ -159,7 +161,7 @@ if(WAVROT_PYTHON)
   set(python_abi "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
 endif()
 wavrot_debian_package(python python3-wavrot python
-  "libwavrot1 (>= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}), python3-numpy, ${python_abi}"
+  "libwavrot1 (>= ${debian_version}), python3-numpy, ${python_abi}"
   "spectrum shift of I/Q samples fixed to the bit - Python 3 module"
   "${about_library}
 .

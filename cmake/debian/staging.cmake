@@ -7,8 +7,8 @@
 #   - manual pages are gzipped, and a page that only sources another (".so")
 #     becomes a symbolic link to it;
 #   - every file gets mode 0644, but the programs of usr/bin 0755;
-#   - binaries lose their .comment section (the compiler's version), as
-#     dh_strip removes it, and their run path: under /usr the loader finds
+#   - binaries and static libraries lose their .comment section (the
+#     compiler's version), as dh_strip removes it, and binaries their run path: under /usr the loader finds
 #     libwavrot.so.1 where it looks anyway.
 # Compressed with gzip -9n: no name or time stamp, so the same bytes each time.
 
@@ -57,7 +57,8 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     if(IS_SYMLINK ${file})
       continue()
     endif()
-    if(file MATCHES "^${root}/bin/")
+    file(RELATIVE_PATH path ${root} ${file})
+    if(path MATCHES "^bin/")
       file(CHMOD ${file} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     else()
       file(CHMOD ${file} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -66,8 +67,9 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
     if(magic STREQUAL "7f454c46")
       file(RPATH_REMOVE FILE ${file})
     endif()
-    if(magic STREQUAL "7f454c46" AND CPACK_WAVROT_OBJCOPY)
-      execute_process(COMMAND ${CPACK_WAVROT_OBJCOPY} --remove-section=.comment ${file} RESULT_VARIABLE status)
+    # ELF, or an archive ("!<ar"), kept free of time stamps (-D)
+    if(magic MATCHES "^(7f454c46|213c6172)$" AND CPACK_WAVROT_OBJCOPY)
+      execute_process(COMMAND ${CPACK_WAVROT_OBJCOPY} -D --remove-section=.comment ${file} RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR "objcopy --remove-section=.comment ${file} failed")
       endif()
