@@ -8,8 +8,8 @@
 #     becomes a symbolic link to it;
 #   - every file gets mode 0644, but the programs of usr/bin 0755;
 #   - binaries and static libraries lose their .comment section (the
-#     compiler's version), as dh_strip removes it, and binaries their run path: under /usr the loader finds
-#     libwavrot.so.1 where it looks anyway.
+#     compiler's version), as dh_strip removes it, and binaries their run
+#     path: under /usr the loader finds libwavrot.so.1 where it looks anyway.
 # Compressed with gzip -9n: no name or time stamp, so the same bytes each time.
 
 function(gzip_into source destination)
