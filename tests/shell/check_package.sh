@@ -122,11 +122,16 @@ source "$(dirname "$0")/same_output.sh"
 expect_same_output unpacked "$binary" -3000 8000 1.5 abcde
 
 # The module, with no run path, loads the packaged libwavrot.so.1 from the
-# library's directory, as it does from /usr/lib/<multiarch> once installed.
-if [[ -d $scratch/root/python3-wavrot ]] && python3 -c 'import numpy' 2>/dev/null; then
-  module_version=$(LD_LIBRARY_PATH=$scratch/root/libwavrot1/usr/lib/$multiarch \
-    PYTHONPATH=$scratch/root/python3-wavrot/usr/lib/python3/dist-packages \
-    python3 -c 'import wavrot; print(wavrot.__version__)') || fail "the packaged module does not import"
+# library's directory, as it does from /usr/lib/<multiarch> once installed,
+# into Debian's python3, which the package is for. A sanitized build's module
+# needs the sanitizer's runtime loaded first.
+python=/usr/bin/python3
+if [[ -d $scratch/root/python3-wavrot ]] && "$python" -c 'import numpy' 2>/dev/null; then
+  module=$(find "$scratch/root/python3-wavrot" -name 'wavrot*.so')
+  preload=$(readelf -d "$module" | sed -nE 's/.*\(NEEDED\).*\[(libasan\.so\.[0-9]+)\]/\1/p')
+  module_version=$(LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 \
+    LD_LIBRARY_PATH=$scratch/root/libwavrot1/usr/lib/$multiarch PYTHONPATH=$(dirname "$module") \
+    "$python" -c 'import wavrot; print(wavrot.__version__)') || fail "the packaged module does not import"
   [[ $version == "$module_version"-* ]] || fail "the packaged module is version $module_version, the packages $version"
 fi
 
