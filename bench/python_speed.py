@@ -4,9 +4,10 @@
     x * np.exp(1j * (np.arange(1, n + 1) * step))
 
 and against libwavrot's C interface called through ctypes, timed side by side
-in one run on the same complex64 tone, round after round; then how far the
-NumPy line lies from the exact rotation (the module's output, which the C
-interface's must equal bit for bit).
+in one run on the same complex64 tone, round after round (the module and the
+C interface taking turns going first); then how far the NumPy line lies from
+the exact rotation (the module's output, which the C interface's must equal
+bit for bit).
 
     PYTHONPATH=build/python python3 bench/python_speed.py [--frames N] [--rounds R] [--rate RATE]
 
@@ -77,14 +78,16 @@ def main():
     names = ["module", "C interface", "NumPy line"]
     times = {name: [] for name in names}
     by_module(), by_c_interface()  # warm-up
-    for _ in range(options.rounds):
-        times["module"].append(seconds(by_module))
-        times["C interface"].append(seconds(by_c_interface))
-        times["NumPy line"].append(seconds(by_numpy))
+    calls = {"module": by_module, "C interface": by_c_interface, "NumPy line": by_numpy}
+    for round in range(options.rounds):
+        # The module and the C interface take turns going first.
+        order = names if round % 2 == 0 else [names[1], names[0], names[2]]
+        for name in order:
+            times[name].append(seconds(calls[name]))
 
     assert module_out.tobytes() == c_out.tobytes(), "the module and the C interface give different bits"
     # The NumPy line's error, a million frames at a time to bound the memory.
-    largest_error, differing = 0.0, 0
+    largest_error, differing, first_error = 0.0, 0, None
     for start in range(0, n, 1 << 20):
         part = slice(start, min(start + (1 << 20), n))
         turned = np.exp(1j * (np.arange(part.start + 1, part.stop + 1) * step))
@@ -92,19 +95,23 @@ def main():
         exact = module_out[part]
         largest_error = max(largest_error, float(np.max(np.abs(line - exact), initial=0.0)))
         differing += int(np.count_nonzero(line.astype(np.complex64) != exact))
+        first_error = largest_error if first_error is None else first_error
 
     print(f"machine: {machine()}; Python {platform.python_version()}, NumPy {np.__version__}")
     print(f"wavrot {wavrot.__version__}, kernel {wavrot.kernel()}, {path}")
-    print(f"{n} frames at rate {rate}, {options.rounds} rounds, each name run once a round in turn")
+    print(f"{n} frames at rate {rate}, {options.rounds} rounds, each run once a round, the first two in turns")
     for name in names:
         median = statistics.median(times[name])
         print(f"  {name:12} {median * 1e9 / n:8.3f} ns/frame  (median {median:.4f} s)")
     ratio = lambda a, b: statistics.median(ta / tb for ta, tb in zip(times[a], times[b]))
     print(f"NumPy line / module:  {ratio('NumPy line', 'module'):.2f}x  (median of the rounds' ratios)")
     print(f"module / C interface: {ratio('module', 'C interface'):.3f}x")
-    print(f"NumPy line against the exact rotation: largest error {largest_error:.3e} "
-          f"({largest_error / 0.5:.3e} of the amplitude 0.5, {largest_error / 2**-24:.1f} ulps of 0.5); "
-          f"{differing} of {n} frames ({differing / n:.1%}) differ once rounded to complex64")
+    # The model's phase is a running sum of the step, rounded frame by frame as
+    # the tool's; the line's, n * step rounded once: the two drift apart with n.
+    print(f"NumPy line against the exact rotation: largest error {largest_error:.3e} over all frames, "
+          f"{first_error:.3e} over the first 1 Mi ({largest_error / 2**-24:.1f} and {first_error / 2**-24:.1f} "
+          f"ulps of 0.5, the amplitude); {differing} of {n} frames ({differing / n:.1%}) differ once rounded "
+          f"to complex64")
 
 
 if __name__ == "__main__":

@@ -89,9 +89,11 @@ def test_two_threads_give_one_thread_s_bytes(recording):
     rates = [0.7, 1e12]
     alone = [wavrot.Rotator(rate).rotate(frames).tobytes() for rate in rates]
     together = [None, None]
+    start = threading.Barrier(2)
 
     def rotate(i):
         rotator = wavrot.Rotator(rates[i])
+        start.wait()
         together[i] = b"".join(rotator.rotate(piece).tobytes() for piece in np.array_split(frames, 12))
 
     threads = [threading.Thread(target=rotate, args=(i,)) for i in range(2)]
@@ -100,6 +102,28 @@ def test_two_threads_give_one_thread_s_bytes(recording):
     for thread in threads:
         thread.join()
     assert together == alone
+
+
+def test_one_rotator_shared_by_two_threads_takes_one_call_at_a_time(recording):
+    # Whatever order the calls come in, the stream ends where one thread
+    # alone ends after as many frames.
+    frames = np.tile(frames_of(recording), 5)
+    shared = wavrot.Rotator(0.7)
+    together = threading.Barrier(2)
+
+    def rotate():
+        together.wait()
+        for piece in np.array_split(frames, 30):
+            shared.rotate(piece)
+
+    threads = [threading.Thread(target=rotate) for _ in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    alone = wavrot.Rotator(0.7)
+    alone.rotate(np.concatenate([frames, frames]))
+    assert shared.phase == alone.phase
 
 
 def test_other_threads_run_while_it_rotates():
