@@ -11,7 +11,8 @@
 #          for the fuzz targets and the clang build; sox for the tests on real
 #          recordings; a German locale, whose decimal comma the rate file tests
 #          must not be fooled by; man-db to check the manual page; dpkg-dev and
-#          file, with which CPack finds the Debian package's Depends line;
+#          file, with which CPack finds the Debian packages' Depends lines, and
+#          lintian, Debian's checks of the packages;
 #          bindfs and fuse3 for the fault tests' FUSE mirror; gappa and sollya
 #          for the machine proofs of the error bounds (proofs/); on x86-64
 #          SLEEF for the sincos benchmark's comparison; Python 3's headers
@@ -41,7 +42,7 @@ level=${rank[$tier]}
 packages=(g++ cmake make pkg-config libmpfr-dev)
 ((level < 2)) || packages+=(gnuplot-nox)
 if ((level >= 3)); then
-  packages+=(libgtest-dev clang libclang-rt-14-dev sox locales man-db dpkg-dev file bindfs fuse3 gappa sollya
+  packages+=(libgtest-dev clang libclang-rt-14-dev sox locales man-db dpkg-dev file lintian bindfs fuse3 gappa sollya
             python3-dev pybind11-dev python3-numpy python3-pytest)
   # The sincos benchmark compares with SLEEF on x86-64 only.
   [[ $(uname -m) != x86_64 ]] || packages+=(libsleef-dev)
