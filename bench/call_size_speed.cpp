@@ -1,6 +1,7 @@
 // Time per frame of each kernel on a stream in memory handed over in calls
-// of a few sizes, as a GNU Radio block or a Python loop would, against one
-// call over the whole stream; VOLK's rotator beside them where it is found.
+// of a few sizes through the C interface (wavrot_rotate), as a GNU Radio
+// block or a Python loop would, against one call over the whole stream;
+// VOLK's rotator beside them where it is found.
 //
 //   call_size_speed [FRAMES [ROUNDS]]
 //
@@ -11,6 +12,7 @@
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
 #include "rotation/reference/reference_model.hpp"
+#include "wavrot/wavrot.h"
 
 #ifdef WAVROT_HAVE_VOLK
 #include <volk/volk.h>
@@ -91,26 +93,33 @@ int main(int argc, char** argv) {
     double whole_phase = 0.0;
     wavrot::rotation_stats single_frame_stats;
     bool same = true;
+    if (wavrot_set_kernel(kernel.name) != WAVROT_OK) return 2;
     for (std::size_t i = 0; i < size_count; ++i) {
       // Every way writes to the same buffer, so that none is timed on pages the others don't use.
       float* target = out.data();
       double phase = 0.0;
-      wavrot::rotation_stats stats;
       ns[i] = per_frame * fastest(rounds, [&] {
-        phase = 0.0;
-        stats = {};
+        wavrot_rotator* rotator = wavrot_rotator_create(1.0);
         in_calls(frames, call_sizes[i], [&](std::size_t first, std::size_t count) {
-          wavrot::rotate_block(&kernel, in.data() + 2 * first, target + 2 * first, count, phase, step, &stats);
+          wavrot_rotate(rotator, in.data() + 2 * first, target + 2 * first, count);
         });
+        wavrot_rotator_get_phase(rotator, &phase);
+        wavrot_rotator_destroy(rotator);
       });
       if (i == 0) {
         whole = out;
         whole_phase = phase;
       }
-      if (call_sizes[i] == 1) single_frame_stats = stats;
       same = same && std::memcmp(target, whole.data(), whole.size() * sizeof(float)) == 0 &&
              std::memcmp(&phase, &whole_phase, sizeof phase) == 0;
     }
+    // The share of frames the reference model took in calls of 1, counted by
+    // the block driver that the C interface calls, untimed.
+    double phase = 0.0;
+    in_calls(frames, 1, [&](std::size_t first, std::size_t count) {
+      wavrot::rotate_block(&kernel, in.data() + 2 * first, out.data() + 2 * first, count, phase, step,
+                           &single_frame_stats);
+    });
     char note[64];
     std::snprintf(note, sizeof note, "%.2e, %s",
                   static_cast<double>(single_frame_stats.recomputed) / static_cast<double>(single_frame_stats.frames),
