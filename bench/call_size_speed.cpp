@@ -116,8 +116,9 @@ int main(int argc, char** argv) {
     // The share of frames the reference model took in calls of 1, counted by
     // the block driver that the C interface calls, untimed.
     double phase = 0.0;
+    wavrot::stream_memory memory;
     in_calls(frames, 1, [&](std::size_t first, std::size_t count) {
-      wavrot::rotate_block(&kernel, in.data() + 2 * first, out.data() + 2 * first, count, phase, step,
+      wavrot::rotate_block(&kernel, in.data() + 2 * first, out.data() + 2 * first, count, phase, step, memory,
                            &single_frame_stats);
     });
     char note[64];

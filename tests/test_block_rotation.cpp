@@ -160,12 +160,13 @@ fallback_shares shares_of(const vector_kernel& kernel, const std::vector<float>&
   if (call == 0) call = block;
   std::vector<float> output(input.size());
   rotation_stats stats;
+  stream_memory memory;
   double phase = 0.0;
   const double step = compute_phase_step(rate);
   for (std::size_t done = 0; done < frames; done += block) {
     for (std::size_t k = 0; k < block; k += call) {
       const std::size_t n = std::min(call, block - k);
-      rotate_block(&kernel, input.data() + 2 * k, output.data() + 2 * k, n, phase, step, &stats);
+      rotate_block(&kernel, input.data() + 2 * k, output.data() + 2 * k, n, phase, step, memory, &stats);
     }
   }
   const auto share = [frames](std::uint64_t count) { return static_cast<double>(count) / static_cast<double>(frames); };
@@ -392,8 +393,9 @@ TEST(BlockRotation, EverySampleClassEqualsTheReferenceAtEveryRate) {
 
 // A stream handed over in calls of few frames, as a GNU Radio block or a
 // Python loop hands it: calls of every size from 1 to 2W + 1, and calls of
-// random sizes alternating with a second stream on the same thread, so that
-// what one call leaves for the next is found, and lost, mid-stream. At every
+// random sizes alternating with a second stream through the same memory, as
+// a rotator whose phase is set anew between calls, so that what one call
+// leaves for the next is found, and lost, mid-stream. At every
 // rate, from phase 0 and from one inside a long run, on samples of every
 // class: the same bits and last phase as one whole call and as the reference.
 TEST(BlockRotation, CallsOfEverySizeEqualOneWholeCall) {
@@ -414,6 +416,8 @@ TEST(BlockRotation, CallsOfEverySizeEqualOneWholeCall) {
         double second_expected_phase = second_start;
         rotate_block_reference(second_expected.data(), frames, second_expected_phase, step);
         for (const auto& kernel : supported_kernels()) {
+          // What every call below leaves for the next, whichever stream it turned.
+          stream_memory memory;
           // The stream in calls of `size` frames, or of random sizes (0);
           // `other` turns a second stream between them.
           const auto in_calls = [&](std::size_t size, const auto& other) {
@@ -421,7 +425,7 @@ TEST(BlockRotation, CallsOfEverySizeEqualOneWholeCall) {
             double phase = start;
             for (std::size_t done = 0; done < frames;) {
               const std::size_t n = std::min(frames - done, size ? size : 1 + random() % 600);
-              rotate_block(&kernel, input.data() + 2 * done, actual.data() + 2 * done, n, phase, step);
+              rotate_block(&kernel, input.data() + 2 * done, actual.data() + 2 * done, n, phase, step, memory);
               other();
               done += n;
             }
@@ -438,7 +442,9 @@ TEST(BlockRotation, CallsOfEverySizeEqualOneWholeCall) {
             std::vector<float> met = input, met_expected = input;
             double met_phase = expected_phase, met_expected_phase = expected_phase;
             rotate_block_reference(met_expected.data(), 64, met_expected_phase, other_step);
-            for (std::size_t k = 0; k < 64; ++k) rotate_block(&kernel, &input[2 * k], &met[2 * k], 1, met_phase, other_step);
+            for (std::size_t k = 0; k < 64; ++k) {
+              rotate_block(&kernel, &input[2 * k], &met[2 * k], 1, met_phase, other_step, memory);
+            }
             met.resize(128);
             met_expected.resize(128);
             EXPECT_TRUE(same_phase(met_phase, met_expected_phase)) << stream << ", kernel " << kernel.name << ", met";
@@ -457,7 +463,8 @@ TEST(BlockRotation, CallsOfEverySizeEqualOneWholeCall) {
           std::size_t second_done = 0;
           in_calls(0, [&] {
             const std::size_t n = std::min(frames - second_done, 1 + random() % 9);
-            rotate_block(&kernel, input.data() + 2 * second_done, second.data() + 2 * second_done, n, second_phase, step);
+            rotate_block(&kernel, input.data() + 2 * second_done, second.data() + 2 * second_done, n, second_phase, step,
+                         memory);
             second_done += n;
           });
           second.resize(2 * second_done);

@@ -21,7 +21,7 @@ class stream_rotator {
 
   // Separate buffers aligned to float: straight to the block driver.
   void rotate(const vector_kernel* kernel, const float* in, float* out, std::size_t frames) {
-    rotate_block(kernel, in, out, frames, phase_, phase_step_);
+    rotate_block(kernel, in, out, frames, phase_, phase_step_, memory_);
   }
   // Buffers of any alignment, or one buffer in place (in == out): through a
   // small scratch buffer on the stack, a chunk at a time. Any other overlap
@@ -31,6 +31,9 @@ class stream_rotator {
  private:
   double phase_step_;
   double phase_ = +0.0;
+  // What each call leaves for the next, so that a stream in short calls is
+  // as fast as one in long ones; a phase or step set anew simply misses it.
+  stream_memory memory_;
 };
 
 } // namespace wavrot

@@ -23,23 +23,6 @@ constexpr std::uint64_t shortest_recurrence_run = 256;
 // first-level cache from fill_phases to the kernel.
 constexpr std::size_t phase_chunk = 1024;
 
-// The recurrence's turn factor e^{i·width·d}, kept while d and the width
-// stay the same. width·d is exact, as turn_factor needs: width is a power of
-// two, and a run long enough for the recurrence stays inside one binade,
-// which keeps shortest_recurrence_run·|d|, more than width·|d|, finite.
-struct group_turn {
-  std::uint64_t increment_bits = 0;
-  int width = 0;
-  fp::sin_cos<double> factor = {0.0, 0.0};
-
-  void set(double d, int group_width) {
-    if (std::bit_cast<std::uint64_t>(d) == increment_bits && group_width == width) return;
-    factor = reference::turn_factor(d, group_width);
-    increment_bits = std::bit_cast<std::uint64_t>(d);
-    width = group_width;
-  }
-};
-
 // Calls with fewer frames left than this, inside a run long enough for the
 // recurrence, take the frames' c and s from turns computed ahead
 // (stream_memory) instead of a recurrence of their own, whose seed, a vector
@@ -47,69 +30,16 @@ struct group_turn {
 // which the bits do not depend. Longer calls go faster by the recurrence.
 constexpr std::size_t short_call = 64;
 
-// How many turns are computed ahead at once: one piece of the recurrence.
-constexpr std::size_t turns_ahead = 512;
-
-// Where the last call on this thread left its stream, so that the next call
-// on the same stream goes on without what a call finds from scratch: the
-// rest of the closed-form run it was in (four extended advances to find),
-// the turn factor of that run (two extended sines and cosines), where its
-// recurrence stands (a vector sine and cosine to seed anew), the c and s
-// of the run's next frames, computed ahead for streams that come a few
-// frames at a time, or the one c and s of a phase that stays put. A stream
-// is its phase and step, bit for bit: the phases that follow depend on
-// nothing else, so what was found for one stream holds for any other there.
-struct stream_memory {
-  std::uint64_t phase_bits = 0;
-  std::uint64_t step_bits = 0;
-  bool in_run = false;
-  phase_run run; // what is left of it after the phase
-  group_turn turn;
-  // Turns ahead, frames next .. count - 1 of them, and the phase of the
-  // frame before the first.
-  std::uint64_t turns_phase_bits = 0;
-  std::uint64_t turns_step_bits = 0;
-  double turns_start = 0.0;
-  double turns_increment = 0.0;
-  std::size_t next_turn = 0;
-  std::size_t turn_count = 0;
-  float cos_ahead[turns_ahead] = {};
-  float sin_ahead[turns_ahead] = {};
-  // The recurrence of the last run taken by rotate_run, and the phase,
-  // step, increment and kernel width it goes on from.
-  run_recurrence recurrence;
-  std::uint64_t recurrence_phase_bits = 0;
-  std::uint64_t recurrence_step_bits = 0;
-  std::uint64_t recurrence_increment_bits = 0;
-  int recurrence_width = 0;
-  // A phase that stays put, and its c and s.
-  bool stays = false;
-  std::uint64_t stays_phase_bits = 0;
-  std::uint64_t stays_step_bits = 0;
-  fp::sin_cos<float> stays_turn = {0.0f, 0.0f};
-
-  static bool same(std::uint64_t bits, double value) { return std::bit_cast<std::uint64_t>(value) == bits; }
-  bool continues_run(double phase, double step) const {
-    return in_run && same(phase_bits, phase) && same(step_bits, step);
-  }
-  bool has_turns(double phase, double step) const {
-    return next_turn < turn_count && same(turns_phase_bits, phase) && same(turns_step_bits, step);
-  }
-  bool recurrence_goes_on(double phase, double step, double increment, int width) const {
-    return same(recurrence_phase_bits, phase) && same(recurrence_step_bits, step) &&
-           same(recurrence_increment_bits, increment) && recurrence_width == width;
-  }
-  bool stays_at(double phase, double step) const {
-    return stays && same(stays_phase_bits, phase) && same(stays_step_bits, step);
-  }
-};
-// Initialised as constants, so that no call pays for a check of its initialisation.
-constinit thread_local stream_memory last_stream;
-
 } // namespace
 
 void rotate_block(const vector_kernel* kernel, const float* in, float* out, std::size_t frames, double& phase,
                   double phase_step, rotation_stats* stats) {
+  stream_memory memory;
+  rotate_block(kernel, in, out, frames, phase, phase_step, memory, stats);
+}
+
+void rotate_block(const vector_kernel* kernel, const float* in, float* out, std::size_t frames, double& phase,
+                  double phase_step, stream_memory& memory, rotation_stats* stats) {
   if (kernel == nullptr) {
     std::copy(in, in + 2 * frames, out);
     reference::rotate_block_reference(out, frames, phase, phase_step);
@@ -119,7 +49,6 @@ void rotate_block(const vector_kernel* kernel, const float* in, float* out, std:
     }
     return;
   }
-  stream_memory& memory = last_stream;
   // Long closed-form runs go to the recurrence; the rest takes the exact
   // per-frame phases through a small buffer that stays in the cache.
   double phases[phase_chunk];
