@@ -19,6 +19,9 @@
 //   WAVROT_SWAPPED_PATH and WAVROT_SWAPPED_IN: right after the path is looked
 //     up (opened with O_PATH) for the first time, the file named by the second
 //     is renamed onto it, as another process could do at that moment.
+// read() is defined here, which the hardened build's fortified headers would
+// define inline as well.
+#undef _FORTIFY_SOURCE
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   const std::string in(std::istreambuf_iterator<char>(std::cin), {});
   std::string out(in.size() / 8 * 8, '\0');
   wavrot_rotator* rotator = wavrot_rotator_create(wavrot_rate_from_text(argv[1], std::strlen(argv[1])));
-  if (wavrot_rotate(rotator, in.data(), out.data(), in.size() / 8) != WAVROT_OK) return 3;
+  if (wavrot_rotate(rotator, in.data(), &out[0], in.size() / 8) != WAVROT_OK) return 3;
   wavrot_rotator_destroy(rotator);
   std::cout << out;
   return 0;
