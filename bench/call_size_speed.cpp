@@ -9,6 +9,7 @@
 // 3) rounds; each figure is the fastest round, the one other load on a shared
 // machine disturbed least. Every kernel's output and last phase in calls must
 // equal its output in one call, to the bit.
+#include "tone.hpp"
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
 #include "rotation/reference/reference_model.hpp"
@@ -32,15 +33,6 @@ namespace {
 // Frames per call; 0 stands for one call over the whole stream.
 constexpr std::size_t call_sizes[] = {0, 4096, 64, 7, 1};
 constexpr std::size_t size_count = std::size(call_sizes);
-
-std::vector<float> tone(std::size_t frames) {
-  std::vector<float> samples(2 * frames);
-  for (std::size_t k = 0; k < frames; ++k) {
-    samples[2 * k] = static_cast<float>(0.5 * std::cos(0.01 * static_cast<double>(k)));
-    samples[2 * k + 1] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(k)));
-  }
-  return samples;
-}
 
 // Seconds `run` takes, the fastest of `rounds`.
 double fastest(int rounds, const std::function<void()>& run) {

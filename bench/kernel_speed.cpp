@@ -1,5 +1,6 @@
 // Frames per second of each kernel on data in memory, without file I/O, and
 // how many frames each sent to the slower ways.
+#include "tone.hpp"
 #include "sample_classes.hpp" // tests/
 #include "rotation/block_rotation.hpp"
 #include "rotation/kernel_choice.hpp"
@@ -17,16 +18,6 @@ namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A complex tone, as in a real recording.
-std::vector<float> tone(std::size_t frames) {
-  std::vector<float> samples(2 * frames);
-  for (std::size_t k = 0; k < frames; ++k) {
-    samples[2 * k] = static_cast<float>(0.5 * std::cos(0.01 * static_cast<double>(k)));
-    samples[2 * k + 1] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(k)));
-  }
-  return samples;
 }
 
 constexpr std::size_t block = 64 * 1024;

@@ -13,8 +13,6 @@ namespace {
 constexpr std::size_t scratch_frames = 1024;
 constexpr std::size_t frame_bytes = 2 * sizeof(float);
 
-bool float_aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(float) == 0; }
-
 } // namespace
 
 void stream_rotator::rotate_through_scratch(const vector_kernel* kernel, const void* in, void* out,

@@ -6,8 +6,12 @@
 #include "rotation/kernel_interface.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace wavrot {
+
+// Whether a buffer may be handed to the block driver as floats.
+inline bool float_aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(float) == 0; }
 
 class stream_rotator {
  public:

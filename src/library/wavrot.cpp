@@ -41,8 +41,6 @@ const vector_kernel* current_kernel() noexcept {
   }
 }
 
-bool float_aligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % alignof(float) == 0; }
-
 // Whether two different buffers of `frames` frames share a byte, compared as
 // integers so that unrelated buffers compare too.
 bool overlap(const void* in, const void* out, std::size_t frames) {
@@ -104,7 +102,7 @@ int wavrot_rotate(wavrot_rotator* rotator, const void* in, void* out, size_t fra
   if (in == nullptr || out == nullptr) return WAVROT_ERROR_NULL_ARGUMENT;
   if (in != out && overlap(in, out, frames)) return WAVROT_ERROR_OVERLAP;
   const vector_kernel* kernel = current_kernel();
-  if (in != out && float_aligned(in) && float_aligned(out)) {
+  if (in != out && wavrot::float_aligned(in) && wavrot::float_aligned(out)) {
     rotator->stream.rotate(kernel, static_cast<const float*>(in), static_cast<float*>(out), frames);
   } else {
     rotator->stream.rotate_through_scratch(kernel, in, out, frames);
