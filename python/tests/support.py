@@ -17,6 +17,13 @@ CMAKE = os.environ.get("WAVROT_CMAKE", "cmake")
 # Both recording makers write the canonical 44-byte header.
 HEADER_BYTES = 44
 
+# df.txt texts: the rates of the C++ tests that stall, crawl, cross many
+# binades or overflow, the platform comparison's, and a few ordinary ones.
+# "inf." and "nan." are floating-point items; plain "inf" would be rate 0.
+RATE_TEXTS = [b"1", b"0.7", b"-0.7", b"1e-30", b"-1e-30", b"31250.5", b"62.5", b"31.25", b"1e12", b"-1e12",
+              b"1e15", b"-3e7", b"1e308", b"-1e308", b"1.7976931348623157e308", b"1e-300", b"1e-320",
+              b"4.9e-324", b"0", b"-0.0", b"inf.", b"-1e999", b"nan.", b"3.0e-9", b"123.456", b"2.5"]
+
 
 def make_mixed_recording(path, frames, seed=7):
     """A tone with NaNs, infinities, zeros, subnormals and any bits mixed in."""

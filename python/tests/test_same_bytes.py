@@ -7,14 +7,7 @@ import numpy as np
 import pytest
 import wavrot
 
-from support import HEADER_BYTES, frames_of, run_tool
-
-# df.txt texts: the rates of the C++ tests that stall, crawl, cross many
-# binades or overflow, the platform comparison's, and a few ordinary ones.
-# "inf." and "nan." are floating-point items; plain "inf" would be rate 0.
-RATE_TEXTS = [b"1", b"0.7", b"-0.7", b"1e-30", b"-1e-30", b"31250.5", b"62.5", b"31.25", b"1e12", b"-1e12",
-              b"1e15", b"-3e7", b"1e308", b"-1e308", b"1.7976931348623157e308", b"1e-300", b"1e-320",
-              b"4.9e-324", b"0", b"-0.0", b"inf.", b"-1e999", b"nan.", b"3.0e-9", b"123.456", b"2.5"]
+from support import HEADER_BYTES, RATE_TEXTS, frames_of, run_tool
 
 # Pieces that end anywhere: single frames, odd sizes, most of the recording.
 CUTS = [1, 2, 9, 1000, 1001, 4096, 30001, 59999]

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The example flowgraph: grcc compiles it with the block's GRC file, and the
+script it generates shifts a recording into the tool's frames. Also the
+header rule the example's File Source relies on."""
+import os
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+from gnuradio import gr_unittest, wavrot
+
+from support import make_mixed_recording, run_tool
+
+SOURCE_DIR = Path(os.environ["WAVROT_GNURADIO_SOURCE_DIR"])
+EXAMPLE = SOURCE_DIR / "examples" / "shift_recording.grc"
+
+
+class qa_example(gr_unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="wavrot-grcc-")
+        self.directory = Path(self.scratch.name)
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def test_compiled_example_gives_the_tool_s_frames(self):
+        # The header is found when the flowgraph is built, so grcc runs where
+        # the example's default recording, rec.wav, lies.
+        recording = make_mixed_recording(self.directory / "rec.wav", 5000, seed=11)
+        compiled = subprocess.run(["grcc", "-o", self.directory, EXAMPLE], cwd=self.directory,
+                                  env=os.environ | {"GRC_BLOCKS_PATH": str(SOURCE_DIR / "grc")},
+                                  capture_output=True, text=True)
+        self.assertEqual(compiled.returncode, 0, compiled.stdout + compiled.stderr)
+        script = self.directory / "shift_recording.py"
+        for text in (b"0.7", b"-1e12", b"nan."):
+            with self.subTest(rate=text):
+                output = self.directory / "out.cf32"
+                run = subprocess.run([sys.executable, script, "--recording", recording, "--output", output,
+                                      b"--rate=" + text],
+                                     cwd=self.directory, stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                expected = run_tool(self.directory / f"tool-{text.decode()}", recording, text)[44:]
+                self.assertTrue(output.read_bytes() == expected, f"the example's frames differ at df.txt {text!r}")
+
+    def test_header_rule(self):
+        # (the recording's first bytes, its header length): the four bytes
+        # after the first "data" tag in the first 256, else 7.
+        cases = [(b"RIFF" + bytes(32) + b"data" + bytes(12), 44),
+                 (b"data" + bytes(20), 8),
+                 (bytes(70) + b"data" + bytes(8), 78),
+                 (bytes(252) + b"data" + bytes(8), 260),
+                 (bytes(253) + b"data" + bytes(8), 7),
+                 (b"dat" + bytes(300), 7)]
+        for i, (head, length) in enumerate(cases):
+            with self.subTest(case=i):
+                path = self.directory / f"head{i}"
+                path.write_bytes(head)
+                self.assertEqual(wavrot.header_length(path), length)
+                if length % 4:
+                    with self.assertRaisesRegex(ValueError, f"byte {length}"):
+                        wavrot.header_floats(path)
+                else:
+                    self.assertEqual(wavrot.header_floats(path), length // 4)
+
+
+if __name__ == "__main__":
+    gr_unittest.run(qa_example)
