@@ -17,7 +17,10 @@
 #          for the machine proofs of the error bounds (proofs/); on x86-64
 #          SLEEF for the sincos benchmark's comparison; Python 3's headers
 #          and pybind11 to build the Python module (python/), NumPy and
-#          pytest to test it;
+#          pytest to test it; GNU Radio's development files and GNU Radio
+#          Companion's compiler grcc for the GNU Radio block (gnuradio/),
+#          without the packages GNU Radio merely recommends (its GUI's
+#          toolkits, hardware drivers and their firmware);
 #   cross  on x86-64, what the aarch64 and ppc64el builds and their tests need:
 #          Debian's cross compilers, the arm64 and ppc64el GoogleTest and MPFR
 #          through multiarch, and qemu-user-static, registered with
@@ -64,9 +67,12 @@ locale=
 # merely recommends (groff's imagemagick and ghostscript, through gnuplot's).
 install_options=()
 ((level >= 3)) || install_options=(--no-install-recommends)
+# Installed apart, never with what they recommend.
+bare_packages=()
+((level < 3)) || bare_packages=(gnuradio gnuradio-dev)
 
 if $list; then
-  printf '%s\n' "${packages[@]}"
+  printf '%s\n' "${packages[@]}" "${bare_packages[@]}"
   for target in "${cross_targets[@]}"; do
     read -r arch _ qemu <<<"$target"
     echo "architecture $arch"
@@ -101,15 +107,20 @@ for target in "${cross_targets[@]}"; do
   read -r arch _ _ <<<"$target"
   dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
 done
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
+not_installed() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(not_installed "${packages[@]}")
+mapfile -t missing_bare < <(not_installed "${bare_packages[@]}")
+if ((${#missing[@]} + ${#missing_bare[@]})); then
+  echo "installing: ${missing[*]} ${missing_bare[*]}"
   until_unlocked apt_get update -qq
-  apt_get install -y -qq "${install_options[@]}" "${missing[@]}" >/dev/null
 fi
+((${#missing[@]} == 0)) || apt_get install -y -qq "${install_options[@]}" "${missing[@]}" >/dev/null
+((${#missing_bare[@]} == 0)) || apt_get install -y -qq --no-install-recommends "${missing_bare[@]}" >/dev/null
 if [[ -n $locale ]] && ! locale -a 2>/dev/null | grep -qiE "^${locale%%.*}\.utf-?8$"; then
   $sudo sed -i "s/^# *$locale UTF-8/$locale UTF-8/" /etc/locale.gen
   grep -q "^$locale UTF-8" /etc/locale.gen || echo "$locale UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The documents name only files that exist: every repository path written in
 # backticks in README.md and docs/*.md (a word starting src/, tests/, bench/,
-# scripts/, cmake/, man/, fuzz/, demo/ or docs/, in a code span or a fenced
-# block; * and {a,b} as the shell reads them) and every relative link. A file
+# scripts/, cmake/, man/, fuzz/, demo/, docs/, gnuradio/ or python/, in a
+# code span or a fenced block; * and {a,b} as the shell reads them) and every
+# relative link. A file
 # moved or renamed without its documents fails here.
 #
 #   check_doc_paths.sh SOURCE_DIR
@@ -10,7 +11,7 @@ set -euo pipefail
 source_dir=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-folders='src|tests|bench|scripts|cmake|man|fuzz|demo|docs'
+folders='src|tests|bench|scripts|cmake|man|fuzz|demo|docs|gnuradio|python'
 
 # The repository paths in a Markdown file's code, each once. Split at the
 # backticks, the code is every second piece, fenced blocks included (three

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The example flowgraph: grcc compiles it with the block's GRC file, and the
-script it generates shifts a recording into the tool's frames. Also the
-header rule the example's File Source relies on."""
+"""The examples: the flowgraph that grcc compiles with the block's GRC file,
+whose script shifts a recording into the tool's frames, and the README's
+Python flowgraph, which writes the tool's bytes. Also the header rule the
+examples' File Sources rely on."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -10,7 +12,7 @@ from pathlib import Path
 
 from gnuradio import gr_unittest, wavrot
 
-from support import make_mixed_recording, run_tool
+from support import MAKE_TONE, SOURCE_DIR as WAVROT_SOURCE_DIR, make_mixed_recording, run_tool
 
 SOURCE_DIR = Path(os.environ["WAVROT_GNURADIO_SOURCE_DIR"])
 EXAMPLE = SOURCE_DIR / "examples" / "shift_recording.grc"
@@ -42,6 +44,21 @@ class qa_example(gr_unittest.TestCase):
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 expected = run_tool(self.directory / f"tool-{text.decode()}", recording, text)[44:]
                 self.assertTrue(output.read_bytes() == expected, f"the example's frames differ at df.txt {text!r}")
+
+    def test_readme_flowgraph_writes_the_tool_s_bytes(self):
+        readme = (WAVROT_SOURCE_DIR / "README.md").read_text()
+        section = readme[readme.index("\n### GNU Radio\n"):].split("\n## ")[0]
+        flowgraph = re.search(r"^```python\n(.*?)^```$", section, re.MULTILINE | re.DOTALL).group(1)
+        # 1.5 s at 48000 Hz, and 3 bytes more than whole frames, which the
+        # tool drops too.
+        recording = self.directory / "rec.wav"
+        subprocess.run([MAKE_TONE, recording, "1000", "48000", "1.5"], check=True, capture_output=True)
+        with open(recording, "ab") as tail:
+            tail.write(b"\x01\x02\x03")
+        (self.directory / "df.txt").write_bytes(b"-2.5\n")
+        subprocess.run([sys.executable, "-c", flowgraph], cwd=self.directory, check=True)
+        expected = run_tool(self.directory / "tool", recording, b"-2.5\n")
+        self.assertTrue((self.directory / "rec_rot.wav").read_bytes() == expected)
 
     def test_header_rule(self):
         # (the recording's first bytes, its header length): the four bytes
