@@ -3,8 +3,7 @@
 # backticks in README.md and docs/*.md (a word starting src/, tests/, bench/,
 # scripts/, cmake/, man/, fuzz/, demo/, docs/, gnuradio/ or python/, in a
 # code span or a fenced block; * and {a,b} as the shell reads them) and every
-# relative link. A file
-# moved or renamed without its documents fails here.
+# relative link. A file moved or renamed without its documents fails here.
 #
 #   check_doc_paths.sh SOURCE_DIR
 set -euo pipefail
