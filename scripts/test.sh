@@ -16,27 +16,54 @@
 # WAVROT_FUZZ_SECONDS sets the fuzz time per target (default 25; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Every tier: the test tools, and on x86-64 the cross compilers and qemu.
-bash scripts/install_deps.sh cross
 jobs=$(nproc)
 
-echo "==> Release build, all tests but the long ones"
+# Each stage's name and how long it took, printed at the end (or at the
+# failure that ends the run early).
+stage_names=() stage_seconds=()
+stage_started=$SECONDS
+stage() {
+  finish_stage
+  stage_names+=("$1")
+  stage_started=$SECONDS
+  echo "==> $1"
+}
+finish_stage() {
+  ((${#stage_names[@]} == ${#stage_seconds[@]})) || stage_seconds+=($((SECONDS - stage_started)))
+}
+report_stages() {
+  finish_stage
+  echo "==> time per stage"
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '%6d s  %s\n' "${stage_seconds[i]}" "${stage_names[i]}"
+  done
+  printf '%6d s  in all\n' "$SECONDS"
+}
+trap report_stages EXIT
+
+# Every tier: the test tools, GNU Radio, and on x86-64 the cross compilers
+# and qemu.
+stage "what the tests need installed"
+bash scripts/install_deps.sh cross
+
+stage "Release build, all tests but the long ones"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE long
 
-echo "==> the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAVROT_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 WAVROT_DIFFERENTIAL_FRAMES=200000 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long
 
-echo "==> clang: Release build, all tests but the long ones"
+stage "clang: Release build, all tests but the long ones"
 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE long
 
-echo "==> Debug and clang -O0 builds of the tool: the kernel objects' symbols"
+stage "Debug and clang -O0 builds of the tool: the kernel objects' symbols"
 # Unoptimised code leaves the most weak copies in the kernel objects; building
 # the tool runs the check that they export only their entry points.
 cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF >/dev/null
@@ -49,14 +76,14 @@ if [[ $(uname -m) == x86_64 ]]; then
   cross=(aarch64 ppc64el)
   declare -A toolchain=([aarch64]=aarch64-linux-gnu [ppc64el]=powerpc64le-linux-gnu)
   for name in "${cross[@]}"; do
-    echo "==> $name: cross build"
+    stage "$name: cross build"
     cmake -S . -B "build-$name" --toolchain "cmake/${toolchain[$name]}.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "build-$name" -j "$jobs"
   done
   # Under emulation two or three tests of minutes take most of a suite's time
   # while the other cores idle, so the suites run side by side, each into its
   # log, shown when both are done.
-  echo "==> the same tests under qemu, both processors at once"
+  stage "the same tests under qemu, both processors at once"
   pids=()
   for name in "${cross[@]}"; do
     WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir "build-$name" --output-on-failure -j "$jobs" -LE long \
@@ -66,23 +93,23 @@ if [[ $(uname -m) == x86_64 ]]; then
   failed=0
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
   for name in "${cross[@]}"; do
-    echo "==> $name: the tests under qemu"
+    stage "$name: the tests under qemu"
     cat "build-$name/emulated_tests.log"
   done
   ((failed == 0)) || { echo "tests under emulation failed"; exit 1; }
   for name in "${cross[@]}"; do
-    echo "==> $name: outputs against the x86-64 build"
+    stage "$name: outputs against the x86-64 build"
     bash tests/shell/compare_platforms.sh build/tests/mixed_recording build/wavrot "build-$name/wavrot"
   done
 fi
 
 fuzz_seconds=${WAVROT_FUZZ_SECONDS:-25}
 if ((fuzz_seconds > 0)); then
-  echo "==> fuzzing, $fuzz_seconds s per target"
+  stage "fuzzing, $fuzz_seconds s per target"
   bash fuzz/run.sh "$fuzz_seconds"
 fi
 
-echo "==> long tests"
+stage "long tests"
 temporary=${TMPDIR:-/tmp}
 needed_kib=$((6 * 1024 * 1024))
 free_kib=$(df -Pk "$temporary" | awk 'NR == 2 { print $4 }')
