@@ -18,6 +18,27 @@ SOURCE_DIR = Path(os.environ["WAVROT_GNURADIO_SOURCE_DIR"])
 EXAMPLE = SOURCE_DIR / "examples" / "shift_recording.grc"
 
 
+# Run beside the compiled example: its top block at one rate, then another.
+CHANGE_RATE = """
+from shift_recording import shift_recording
+tb = shift_recording(recording="rec.wav", output="out.cf32", rate="0.7")
+print(tb.wavrot_rotator_cc_0.rate())
+tb.set_rate("-2.5")
+print(tb.wavrot_rotator_cc_0.rate())
+"""
+
+# The block as GNU Radio Companion loads it from the block paths.
+LOAD_BLOCK = """
+from gnuradio import gr
+from gnuradio.grc.core.platform import Platform
+platform = Platform(prefs=gr.prefs(), version=gr.version(),
+                    version_parts=(gr.major_version(), gr.api_version(), gr.minor_version()))
+platform.build_library()
+block = platform.blocks["wavrot_rotator_cc"]
+print(block.category, "rate" in [p["id"] for p in block.parameters_data], block.templates["callbacks"])
+"""
+
+
 class qa_example(gr_unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix="wavrot-grcc-")
@@ -26,15 +47,31 @@ class qa_example(gr_unittest.TestCase):
     def tearDown(self):
         self.scratch.cleanup()
 
+    def grc_environment(self):
+        """The block's GRC file on the block path, and GRC's cache in the
+        scratch directory rather than the user's."""
+        return os.environ | {"GRC_BLOCKS_PATH": str(SOURCE_DIR / "grc"), "HOME": str(self.directory)}
+
+    def test_companion_lists_the_block_under_wavrot(self):
+        loaded = subprocess.run([sys.executable, "-c", LOAD_BLOCK], cwd=self.directory, env=self.grc_environment(),
+                                capture_output=True, text=True)
+        self.assertEqual(loaded.returncode, 0, loaded.stderr)
+        self.assertEqual(loaded.stdout.strip().splitlines()[-1], "['wavrot'] True ['set_rate(${rate})']")
+
     def test_compiled_example_gives_the_tool_s_frames(self):
         # The header is found when the flowgraph is built, so grcc runs where
         # the example's default recording, rec.wav, lies.
         recording = make_mixed_recording(self.directory / "rec.wav", 5000, seed=11)
-        compiled = subprocess.run(["grcc", "-o", self.directory, EXAMPLE], cwd=self.directory,
-                                  env=os.environ | {"GRC_BLOCKS_PATH": str(SOURCE_DIR / "grc")},
+        compiled = subprocess.run(["grcc", "-o", self.directory, EXAMPLE], cwd=self.directory, env=self.grc_environment(),
                                   capture_output=True, text=True)
         self.assertEqual(compiled.returncode, 0, compiled.stdout + compiled.stderr)
         script = self.directory / "shift_recording.py"
+
+        # The rate is changed while the flowgraph stands, through the block's callback.
+        changed = subprocess.run([sys.executable, "-c", CHANGE_RATE], cwd=self.directory, capture_output=True,
+                                 text=True)
+        self.assertEqual(changed.returncode, 0, changed.stderr)
+        self.assertEqual(changed.stdout.split(), ["0.7", "-2.5"])
         for text in (b"0.7", b"-1e12", b"nan."):
             with self.subTest(rate=text):
                 output = self.directory / "out.cf32"
