@@ -62,8 +62,8 @@ class qa_example(gr_unittest.TestCase):
         # The header is found when the flowgraph is built, so grcc runs where
         # the example's default recording, rec.wav, lies.
         recording = make_mixed_recording(self.directory / "rec.wav", 5000, seed=11)
-        compiled = subprocess.run(["grcc", "-o", self.directory, EXAMPLE], cwd=self.directory, env=self.grc_environment(),
-                                  capture_output=True, text=True)
+        compiled = subprocess.run(["grcc", "-o", self.directory, EXAMPLE], cwd=self.directory,
+                                  env=self.grc_environment(), capture_output=True, text=True)
         self.assertEqual(compiled.returncode, 0, compiled.stdout + compiled.stderr)
         script = self.directory / "shift_recording.py"
 
