@@ -4,13 +4,14 @@
 #   cd build && cpack -G DEB                      # <package>_<version>-1_<arch>.deb a component, under /usr
 #
 # The components: "tool" (here), "library" and "development" (src/library/),
-# "python" (python/); a component becomes a package by one call of
-# wavrot_debian_package below. The packages get what Debian asks of each
-# (lintian checks them, tests/shell/check_package.sh): a machine-readable
-# copyright file and a gzipped changelog in usr/share/doc/<package>/, gzipped
-# manual pages and no run paths (cmake/debian/staging.cmake, once CPack has
-# installed each component), the ldconfig trigger and shlibs of the shared
-# library, and the hardening flags of cmake/hardening.cmake.
+# "python" (python/), "gnuradio" (gnuradio/); a component becomes a package
+# by one call of wavrot_debian_package below. The packages get what Debian
+# asks of each (lintian checks them, tests/shell/check_package.sh): a
+# machine-readable copyright file and a gzipped changelog in
+# usr/share/doc/<package>/, gzipped manual pages, no run paths and the few
+# lintian overrides a package needs (cmake/debian/staging.cmake, once CPack
+# has installed each component), the ldconfig trigger and shlibs of each
+# shared library, and the hardening flags of cmake/hardening.cmake.
 
 include(GNUInstallDirs)
 
@@ -98,6 +99,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/staging.cmake)
 set(CPACK_WAVROT_DEBIAN_DIR ${debian_dir})
+set(CPACK_WAVROT_DEBIAN_SOURCE_DIR ${PROJECT_SOURCE_DIR}/cmake/debian)
 set(CPACK_WAVROT_OBJCOPY ${CMAKE_OBJCOPY})
 
 # wavrot_debian_package(<component> <package> <section> <depends> <summary> <description>)
@@ -156,7 +158,7 @@ package files and the manual pages of the interface.")
 # The module's file name holds the Python version it is built for
 # (wavrot.cpython-311-...so), which only that Python imports. It loads
 # libwavrot.so.1 through the C interface's ABI, as shlibs has it.
-if(WAVROT_PYTHON)
+if(WAVROT_PYTHON OR WAVROT_GNURADIO)
   math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
   set(python_abi "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor})")
 endif()
@@ -166,6 +168,29 @@ wavrot_debian_package(python python3-wavrot python
   "${about_library}
 .
 This package holds the Python 3 module wavrot, which rotates NumPy arrays.")
+
+# The block's bindings extend the classes of gnuradio.gr (package gnuradio),
+# built on a runtime library whose ABI changes with every release
+# (libgnuradio-runtime.so.3.10.5): only the release built against will do.
+# The block's library gets a shlibs file and the ldconfig trigger, as
+# libwavrot's does.
+if(WAVROT_GNURADIO)
+  get_directory_property(gnuradio_version DIRECTORY gnuradio DEFINITION Gnuradio_VERSION)
+  string(REGEX MATCH "^([0-9]+\\.[0-9]+)\\.([0-9]+)" gnuradio_release "${gnuradio_version}")
+  math(EXPR next_patch "${CMAKE_MATCH_2} + 1")
+  set(gnuradio_abi "gnuradio (>= ${gnuradio_release}), gnuradio (<< ${CMAKE_MATCH_1}.${next_patch})")
+  set(CPACK_DEBIAN_GNURADIO_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers
+      ${debian_dir}/no_ldconfig_call/postinst ${debian_dir}/no_ldconfig_call/postrm)
+endif()
+wavrot_debian_package(gnuradio gr-wavrot comm "libwavrot1 (>= ${debian_version}), ${gnuradio_abi}, ${python_abi}"
+  "spectrum shift of I/Q samples fixed to the bit - GNU Radio block"
+  "${about_library}
+.
+This package holds the GNU Radio 3.10 block wavrot.rotator_cc, which
+shifts a stream of complex samples as libwavrot does, with its Python
+package gnuradio.wavrot, its GNU Radio Companion block, an example
+flowgraph, and the block's library, C++ headers and CMake package for
+C++ flowgraphs.")
 
 # Only the components listed are packaged: an install rule left without a
 # component never makes a package of its own.

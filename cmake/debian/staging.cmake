@@ -4,6 +4,8 @@
 # into a prefix should not do.
 #   - usr/share/doc/<package>/ gets the copyright file and the changelog,
 #     gzipped as changelog.Debian.gz;
+#   - usr/share/lintian/overrides/<package> gets the package's lintian
+#     overrides, cmake/debian/<package>.lintian-overrides, where it has some;
 #   - manual pages are gzipped, and a page that only sources another (".so")
 #     becomes a symbolic link to it;
 #   - every file gets mode 0644, but the programs of usr/bin 0755;
@@ -28,6 +30,11 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   file(MAKE_DIRECTORY ${doc})
   file(COPY_FILE ${CPACK_WAVROT_DEBIAN_DIR}/copyright ${doc}/copyright)
   gzip_into(${CPACK_WAVROT_DEBIAN_DIR}/changelog ${doc}/changelog.Debian.gz)
+  set(overrides ${CPACK_WAVROT_DEBIAN_SOURCE_DIR}/${package}.lintian-overrides)
+  if(EXISTS ${overrides})
+    file(MAKE_DIRECTORY ${root}/share/lintian/overrides)
+    file(COPY_FILE ${overrides} ${root}/share/lintian/overrides/${package})
+  endif()
 
   file(GLOB pages LIST_DIRECTORIES false ${root}/share/man/man*/*)
   foreach(page IN LISTS pages)

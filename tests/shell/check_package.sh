@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The Debian packages from CPack, one an install component: every file that
 # "cmake --install" installs lands in exactly one package, the right one, and
-# nothing else does but each package's copyright and changelog; each has its
-# name, version, section, the binary's architecture, a Depends line that
-# names the package of every shared library its binaries need and what
-# dpkg-shlibdeps cannot see; lintian finds no error and no warning in any;
-# no binary has a run path; the unpacked tool gives the same bytes as the
-# built one, and the unpacked Python module imports with the unpacked
-# library. Skipped (status 77) where there is no dpkg, and after every other
-# check where there is no lintian.
+# nothing else does but each package's copyright, changelog and lintian
+# overrides; each has its name, version, section, the binary's architecture,
+# a Depends line that names the package of every shared library its binaries
+# need and what dpkg-shlibdeps cannot see; lintian finds no error and no
+# warning in any; no binary has a run path; the unpacked tool gives the same
+# bytes as the built one, and the unpacked Python module and GNU Radio block
+# import with the unpacked libraries. Skipped (status 77) where there is no
+# dpkg, and after every other check where there is no lintian.
 #
 #   check_package.sh BUILD_DIR VERSION ARCHITECTURE MAKE_TONE BUILT_WAVROT
 # VERSION is the packages' (upstream-revision); ARCHITECTURE is Debian's name
@@ -26,16 +26,19 @@ multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
 # Each package: its section, what its Depends line must hold beyond what
 # dpkg-shlibdeps finds, and the installed paths under usr/ it holds (an
 # extended regular expression). A manual page is installed gzipped.
-declare -A section=([wavrot]=sound [libwavrot1]=libs [libwavrot-dev]=libdevel [python3-wavrot]=python)
+declare -A section=([wavrot]=sound [libwavrot1]=libs [libwavrot-dev]=libdevel [python3-wavrot]=python
+                    [gr-wavrot]=comm)
 declare -A depends_on=([wavrot]="" [libwavrot1]=""
                        [libwavrot-dev]="libwavrot1 (= $version)"
-                       [python3-wavrot]="libwavrot1 (>= $version), python3-numpy")
+                       [python3-wavrot]="libwavrot1 (>= $version), python3-numpy"
+                       [gr-wavrot]="libwavrot1 (>= $version), gnuradio")
 libdir="lib(/$multiarch)?"
 declare -A holds=(
   [wavrot]='bin/wavrot|share/man/man1/.*|share/doc/wavrot/.*'
   [libwavrot1]="$libdir/libwavrot\.so\.1(\..*)?"
   [libwavrot-dev]="include/wavrot/.*|$libdir/(libwavrot\.(so|a)|pkgconfig/wavrot\.pc|cmake/wavrot/.*)|share/man/man3/.*"
-  [python3-wavrot]='lib/python3/dist-packages/.*'
+  [python3-wavrot]='lib/python3/dist-packages/wavrot\.[^/]*\.so'
+  [gr-wavrot]="$libdir/(libgnuradio-wavrot\.so.*|cmake/gnuradio-wavrot/.*)|include/gnuradio/wavrot/.*|lib/python3/dist-packages/gnuradio/wavrot/.*|share/gnuradio/grc/blocks/wavrot_rotator_cc\.block\.yml|share/doc/gr-wavrot/examples/.*"
 )
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/wavrot-package-test.XXXXXX")
@@ -83,15 +86,18 @@ for deb in "${debs[@]}"; do
   done
   changelog_top=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$doc/changelog.Debian.gz" | gzip -dc | head -n 1)
   [[ $changelog_top == "wavrot ($version) "* ]] || fail "$package: the changelog begins '$changelog_top', not with $version"
-  stray=$(grep -vxE "usr/(${holds[$package]})|$doc/(copyright|changelog\.Debian\.gz)" <<<"$files" || true)
+  debian_own="$doc/(copyright|changelog\.Debian\.gz)|usr/share/lintian/overrides/$package"
+  stray=$(grep -vxE "usr/(${holds[$package]})|$debian_own" <<<"$files" || true)
   [[ -z $stray ]] || fail "$package holds files that belong elsewhere:"$'\n'"$stray"
-  packaged+=$(grep -vxE "$doc/(copyright|changelog\.Debian\.gz)" <<<"$files" || true)$'\n'
+  packaged+=$(grep -vxE "$debian_own" <<<"$files" || true)$'\n'
 
   # Every library a binary needs comes from a package on the Depends line
-  # (one built here, or the system's), or the binary breaks without it.
+  # (one built here, or the system's), or the binary breaks without it. An
+  # entry of the table without a version may have any.
   depends=$(field Depends)
   while IFS= read -r entry; do
-    [[ -z $entry ]] || [[ ", $depends, " == *", $entry, "* ]] || fail "$package: Depends: $depends; it lacks $entry"
+    [[ -z $entry || ", $depends, " == *", $entry, "* || ", $depends, " == *", $entry ("* ]] ||
+      fail "$package: Depends: $depends; it lacks $entry"
   done < <(sed 's/, /\n/g' <<<"${depends_on[$package]}")
   depends_names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | xargs) "
   while IFS= read -r -d '' file; do
@@ -133,6 +139,25 @@ if [[ -d $scratch/root/python3-wavrot ]] && "$python" -c 'import numpy' 2>/dev/n
     LD_LIBRARY_PATH=$scratch/root/libwavrot1/usr/lib/$multiarch PYTHONPATH=$(dirname "$module") \
     "$python" -c 'import wavrot; print(wavrot.__version__)') || fail "the packaged module does not import"
   [[ $version == "$module_version"-* ]] || fail "the packaged module is version $module_version, the packages $version"
+fi
+
+# The block's package imports into GNU Radio's Python beside the system's
+# gnuradio package, its module loading the unpacked libraries, as it loads
+# the installed ones from /usr/lib/<multiarch>.
+if [[ -d $scratch/root/gr-wavrot ]]; then
+  loaded=$(LD_LIBRARY_PATH=$scratch/root/libwavrot1/usr/lib/$multiarch:$scratch/root/gr-wavrot/usr/lib/$multiarch \
+    PYTHONPATH=$scratch/root/gr-wavrot/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 GR_DONT_LOAD_PREFS=1 \
+    "$python" -c '
+from gnuradio import wavrot
+wavrot.rotator_cc(1.0)
+print(wavrot.__file__)
+print("\n".join({line.split()[-1] for line in open("/proc/self/maps") if "wavrot" in line}))') ||
+    fail "the packaged block does not import"
+  for file in libwavrot.so.1 libgnuradio-wavrot.so.1 wavrot_python.cpython __init__.py; do
+    grep -q "^$scratch/root/[^/]*/usr/.*/$file" <<<"$loaded" || fail "the block did not load the packaged $file:"$'\n'"$loaded"
+  done
+  outside=$(grep -v "^$scratch/root/" <<<"$loaded" || true)
+  [[ -z $outside ]] || fail "the block loaded files outside the packages:"$'\n'"$outside"
 fi
 
 names=$(for deb in "${debs[@]}"; do basename "$deb"; done | xargs)
