@@ -108,8 +108,14 @@ for deb in "${debs[@]}"; do
       owner=${soname_owner[$library]-}
       [[ -n $owner ]] || owner=$(dpkg -S "*/$multiarch/$library" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
       [[ -n $owner ]] || fail "$package: no package holds $library"
-      [[ $owner == "$package" || $depends_names == *" $owner "* ]] ||
-        fail "$package: Depends: $depends; it lacks $owner, which holds $library"
+      # A library's shlibs may name a virtual package its owner provides
+      # (libspdlog1.10 provides libspdlog1.10-fmt9, the build for fmt 9).
+      provided=$(dpkg-query -W -f='${Provides}' "$owner" 2>/dev/null | sed -E 's/\([^)]*\)//g; s/,/ /g' || true)
+      satisfied=false
+      for name in "$owner" $provided; do
+        [[ $name != "$package" && $depends_names != *" $name "* ]] || satisfied=true
+      done
+      $satisfied || fail "$package: Depends: $depends; it lacks $owner, which holds $library"
     done
   done < <(find "$scratch/root/$package" -type f -print0)
 done
