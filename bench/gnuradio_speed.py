@@ -6,7 +6,9 @@
 
 timed side by side in one run, round after round, the two taking turns going
 first; the figure is the median of the rounds' ratios of wavrot's time to
-GNU Radio's.
+GNU Radio's. GNU Radio's performance counters also give the time each
+rotator spent in its work(), without the rest of the flowgraph, whose
+threads and buffers take most of the time.
 
     PYTHONPATH=build/gnuradio/python python3 bench/gnuradio_speed.py [--samples N] [--rounds R] [--rate RATE]
 
@@ -19,16 +21,19 @@ import platform
 import statistics
 import time
 
-from gnuradio import blocks, gr, wavrot
+# Before GNU Radio reads its settings: the blocks' performance counters on.
+os.environ["GR_CONF_PERFCOUNTERS_ON"] = "True"
+from gnuradio import blocks, gr, wavrot  # noqa: E402
 
 
 def flowgraph_seconds(rotator, samples):
+    """The flowgraph's time, and the rotator's time in work(), in seconds."""
     tb = gr.top_block()
     tb.connect(blocks.null_source(gr.sizeof_gr_complex), blocks.head(gr.sizeof_gr_complex, samples), rotator,
                blocks.null_sink(gr.sizeof_gr_complex))
     start = time.perf_counter_ns()
     tb.run()
-    return (time.perf_counter_ns() - start) / 1e9
+    return (time.perf_counter_ns() - start) / 1e9, rotator.pc_work_time_total() / gr.high_res_timer_tps()
 
 
 def machine():
@@ -50,17 +55,21 @@ def main():
     print(f"{machine()}; GNU Radio {gr.version()}; {arguments.samples} samples at rate {arguments.rate}")
     flowgraph_seconds(makers["wavrot.rotator_cc"](), arguments.samples // 16)  # warm-up
     times = {name: [] for name in makers}
+    work_times = {name: [] for name in makers}
     for round_number in range(arguments.rounds):
         order = list(makers) if round_number % 2 == 0 else list(reversed(makers))
         for name in order:
-            times[name].append(flowgraph_seconds(makers[name](), arguments.samples))
-    ratios = [ours / theirs for ours, theirs in zip(times["wavrot.rotator_cc"], times["blocks.rotator_cc"])]
-    for name, seconds in times.items():
-        best = min(seconds)
-        print(f"{name:18} median {statistics.median(seconds):.3f} s, best {best:.3f} s "
-              f"({best * 1e9 / arguments.samples:.3f} ns/sample)")
-    print(f"wavrot / GNU Radio: median {statistics.median(ratios):.3f} over {len(ratios)} paired rounds "
-          f"(from {min(ratios):.3f} to {max(ratios):.3f})")
+            whole, work = flowgraph_seconds(makers[name](), arguments.samples)
+            times[name].append(whole)
+            work_times[name].append(work)
+    for what, table in (("flowgraph", times), ("work()", work_times)):
+        for name, seconds in table.items():
+            best = min(seconds)
+            print(f"{what:9} {name:18} median {statistics.median(seconds):.3f} s, best {best:.3f} s "
+                  f"({best * 1e9 / arguments.samples:.3f} ns/sample)")
+        ratios = [ours / theirs for ours, theirs in zip(table["wavrot.rotator_cc"], table["blocks.rotator_cc"])]
+        print(f"{what:9} wavrot / GNU Radio: median {statistics.median(ratios):.3f} over {len(ratios)} paired rounds "
+              f"(from {min(ratios):.3f} to {max(ratios):.3f})")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,9 @@
 #   1. the Release build in build/ and every test but the long ones;
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      in build-asan/ (the big differential test cut down to fit the time);
+#      this and the suites after it leave out the tests labelled "source",
+#      which check the source tree (the proofs, the documents, the manual
+#      pages, configuring) the same whatever the build, and run in 1;
 #   3. the Release build with clang in build-clang/ and every test but the
 #      long ones, so that the whole tree keeps building with clang;
 #   4. on x86-64, the builds for aarch64 and ppc64el in build-aarch64/ and
@@ -56,12 +59,12 @@ stage "the same tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAVROT_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 WAVROT_DIFFERENTIAL_FRAMES=200000 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE long
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'long|source'
 
 stage "clang: Release build, all tests but the long ones"
 cmake -S . -B build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-clang -j "$jobs"
-ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE long
+ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE 'long|source'
 
 stage "Debug and clang -O0 builds of the tool: the kernel objects' symbols"
 # Unoptimised code leaves the most weak copies in the kernel objects; building
@@ -86,7 +89,7 @@ if [[ $(uname -m) == x86_64 ]]; then
   stage "the same tests under qemu, both processors at once"
   pids=()
   for name in "${cross[@]}"; do
-    WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir "build-$name" --output-on-failure -j "$jobs" -LE long \
+    WAVROT_DIFFERENTIAL_FRAMES=200000 ctest --test-dir "build-$name" --output-on-failure -j "$jobs" -LE 'long|source' \
       >"build-$name/emulated_tests.log" 2>&1 &
     pids+=($!)
   done
