@@ -13,9 +13,9 @@
 #      under qemu (the big differential tests cut down for emulation; the two
 #      suites side by side), and the tool's outputs of each against the
 #      x86-64 build's, byte for byte;
-#   5. a bounded run of each fuzz target (fuzz/run.sh, clang in build-fuzz/);
-#   6. the long tests (ctest label "long": an input beyond 4 GiB), when the
-#      temporary directory has the room.
+#   5. a bounded run of each fuzz target (fuzz/run.sh, clang in build-fuzz/),
+#      and beside it the long tests (ctest label "long": an input beyond
+#      4 GiB), when the temporary directory has the room.
 # WAVROT_FUZZ_SECONDS sets the fuzz time per target (default 25; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -106,18 +106,28 @@ if [[ $(uname -m) == x86_64 ]]; then
   done
 fi
 
-fuzz_seconds=${WAVROT_FUZZ_SECONDS:-25}
-if ((fuzz_seconds > 0)); then
-  stage "fuzzing, $fuzz_seconds s per target"
-  bash fuzz/run.sh "$fuzz_seconds"
-fi
-
-stage "long tests"
+# The long tests, which mostly wait on the disk, run beside the fuzzing,
+# which keeps the processors busy; the long tests' output comes after.
+stage "long tests, and fuzzing beside them"
 temporary=${TMPDIR:-/tmp}
 needed_kib=$((6 * 1024 * 1024))
 free_kib=$(df -Pk "$temporary" | awk 'NR == 2 { print $4 }')
+long_pid=
 if ((free_kib >= needed_kib)); then
-  ctest --test-dir build --output-on-failure -L long
+  ctest --test-dir build --output-on-failure -L long >build/long_tests.log 2>&1 &
+  long_pid=$!
 else
   echo "long tests skipped: they need $((needed_kib / 1024)) MiB free in $temporary, which has $((free_kib / 1024)) MiB"
+fi
+fuzz_seconds=${WAVROT_FUZZ_SECONDS:-25}
+if ((fuzz_seconds > 0)); then
+  echo "fuzzing, $fuzz_seconds s per target"
+  bash fuzz/run.sh "$fuzz_seconds"
+fi
+if [[ -n $long_pid ]]; then
+  long_status=0
+  wait "$long_pid" || long_status=$?
+  echo "the long tests:"
+  cat build/long_tests.log
+  ((long_status == 0)) || { echo "long tests failed"; exit 1; }
 fi
