@@ -17,13 +17,14 @@ build (GNU Radio's development files found); python3 is Debian's
 (/usr/bin/python3), the one the block is built for."""
 import argparse
 import os
-import platform
 import statistics
 import time
 
 # Before GNU Radio reads its settings: the blocks' performance counters on.
 os.environ["GR_CONF_PERFCOUNTERS_ON"] = "True"
 from gnuradio import blocks, gr, wavrot  # noqa: E402
+
+from machine import machine  # noqa: E402
 
 
 def flowgraph_seconds(rotator, samples):
@@ -34,12 +35,6 @@ def flowgraph_seconds(rotator, samples):
     start = time.perf_counter_ns()
     tb.run()
     return (time.perf_counter_ns() - start) / 1e9, rotator.pc_work_time_total() / gr.high_res_timer_tps()
-
-
-def machine():
-    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
-                 platform.machine())
-    return f"{model}, {os.cpu_count()} cores"
 
 
 def main():

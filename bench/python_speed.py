@@ -16,13 +16,14 @@ bit for bit).
 (/usr/bin/python3), the one the module is built for."""
 import argparse
 import ctypes
-import os
 import platform
 import statistics
 import time
 
 import numpy as np
 import wavrot
+
+from machine import machine
 
 
 def loaded_library():
@@ -40,12 +41,6 @@ def seconds(call):
     start = time.perf_counter_ns()
     call()
     return (time.perf_counter_ns() - start) / 1e9
-
-
-def machine():
-    model = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")),
-                 platform.machine())
-    return f"{model}, {os.cpu_count()} cores"
 
 
 def main():

@@ -21,25 +21,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-# Each stage's name and how long it took, printed at the end (or at the
-# failure that ends the run early).
-stage_names=() stage_seconds=()
-stage_started=$SECONDS
+# Each stage's name and when it started; at the end (or at the failure that
+# ends the run early), how long each took: until the next one started.
+stage_names=() stage_starts=()
 stage() {
-  finish_stage
   stage_names+=("$1")
-  stage_started=$SECONDS
+  stage_starts+=("$SECONDS")
   echo "==> $1"
 }
-finish_stage() {
-  ((${#stage_names[@]} == ${#stage_seconds[@]})) || stage_seconds+=($((SECONDS - stage_started)))
-}
 report_stages() {
-  finish_stage
+  local ends=("${stage_starts[@]:1}" "$SECONDS") i
   echo "==> time per stage"
-  local i
   for i in "${!stage_names[@]}"; do
-    printf '%6d s  %s\n' "${stage_seconds[i]}" "${stage_names[i]}"
+    printf '%6d s  %s\n' $((ends[i] - stage_starts[i])) "${stage_names[i]}"
   done
   printf '%6d s  in all\n' "$SECONDS"
 }
@@ -96,7 +90,7 @@ if [[ $(uname -m) == x86_64 ]]; then
   failed=0
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
   for name in "${cross[@]}"; do
-    stage "$name: the tests under qemu"
+    echo "==> $name: the tests under qemu"
     cat "build-$name/emulated_tests.log"
   done
   ((failed == 0)) || { echo "tests under emulation failed"; exit 1; }

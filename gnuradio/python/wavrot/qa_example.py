@@ -41,11 +41,7 @@ print(block.category, "rate" in [p["id"] for p in block.parameters_data], block.
 
 class qa_example(gr_unittest.TestCase):
     def setUp(self):
-        self.scratch = tempfile.TemporaryDirectory(prefix="wavrot-grcc-")
-        self.directory = Path(self.scratch.name)
-
-    def tearDown(self):
-        self.scratch.cleanup()
+        self.directory = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="wavrot-grcc-")))
 
     def grc_environment(self):
         """The block's GRC file on the block path, and GRC's cache in the

@@ -48,11 +48,7 @@ def rotated_here():
 
 class qa_install(gr_unittest.TestCase):
     def setUp(self):
-        self.scratch = tempfile.TemporaryDirectory(prefix="wavrot-gr-install-")
-        self.directory = Path(self.scratch.name)
-
-    def tearDown(self):
-        self.scratch.cleanup()
+        self.directory = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="wavrot-gr-install-")))
 
     def test_installed_block_in_a_fresh_process(self):
         # Below a DESTDIR, so that a file outside the prefix shows up beside

@@ -2,7 +2,6 @@
 """wavrot.rotator_cc in real flowgraphs: the tool's frames from a recording
 read by a File Source, libwavrot's bits however the scheduler cuts the
 stream, a new rate mid-stream, and GNU Radio's own rotator beside it."""
-import os
 import subprocess
 import tempfile
 from pathlib import Path
@@ -49,15 +48,10 @@ def as_gnuradio_holds(samples):
 class qa_rotator_cc(gr_unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.TemporaryDirectory(prefix="wavrot-gnuradio-")
-        cls.directory = Path(cls.scratch.name)
+        cls.directory = Path(cls.enterClassContext(tempfile.TemporaryDirectory(prefix="wavrot-gnuradio-")))
         # 60000 frames: stretches of every class of sample (NaNs, infinities,
         # zeros, subnormals, any bits) between stretches of a tone.
         cls.recording = make_mixed_recording(cls.directory / "rec.wav", 60000)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.scratch.cleanup()
 
     def test_file_flowgraph_gives_the_tool_s_frames(self):
         header = wavrot.header_length(self.recording)
